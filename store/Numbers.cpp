@@ -1,0 +1,153 @@
+#include "store/Numbers.h"
+
+#include "store/Un_function.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
+
+namespace {
+
+bool IsDigit(QChar c) {
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// strtod under the "C" locale: the decimal point is always the full stop, whatever the user's locale says.
+double StrtodC(const std::string& text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(text.c_str(), nullptr, cLocale);
+}
+
+} // namespace
+
+std::optional<double> ConvertAmount(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+
+    qsizetype i = begin;
+    std::string canonical;
+    if (i < end && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            canonical += '-';
+        ++i;
+    }
+    std::string intDigits;
+    std::string fracDigits;
+    bool point = false;
+    while (i < end && IsDigit(text[i]))
+        intDigits += static_cast<char>(text[i++].unicode());
+    if (i < end && text[i] == u'.') {
+        point = true;
+        ++i;
+        while (i < end && IsDigit(text[i]))
+            fracDigits += static_cast<char>(text[i++].unicode());
+    }
+    if (intDigits.empty() && !point)
+        return std::nullopt;
+    std::string exponent;
+    if (i < end && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        char sign = '+';
+        if (i < end && (text[i] == u'+' || text[i] == u'-'))
+            sign = static_cast<char>(text[i++].unicode());
+        std::string digits;
+        while (i < end && IsDigit(text[i]))
+            digits += static_cast<char>(text[i++].unicode());
+        // An exponent without digits counts as no exponent (1E reads as 1).
+        if (!digits.empty()) {
+            exponent.push_back('e');
+            exponent.push_back(sign);
+            exponent.append(digits);
+        }
+    }
+    if (i != end)
+        return std::nullopt;
+
+    canonical += intDigits.empty() ? "0" : intDigits;
+    if (!fracDigits.empty()) {
+        canonical += '.';
+        canonical += fracDigits;
+    }
+    canonical += exponent;
+    return StrtodC(canonical);
+}
+
+double ConvertAmountOr(QStringView text, double fallback) {
+    return ConvertAmount(text).value_or(fallback);
+}
+
+double ConvertAmountOrThrow(const QString& text) {
+    const auto value = ConvertAmount(text);
+    if (!value)
+        throw VError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return *value;
+}
+
+QString FormatFixed(double value, int decimals) {
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+
+    // 15 significant digits: d.dddddddddddddde±x
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    std::string text(buffer);
+    const bool negative = text[0] == '-';
+    if (negative)
+        text.erase(0, 1);
+    const auto ePos = text.find('e');
+    const int exponent = std::atoi(text.c_str() + ePos + 1);
+    std::string digits = text.substr(0, 1) + text.substr(2, ePos - 2); // 15 digits, point removed
+
+    // Place the point: `pointAt` digits stand before it.
+    const int pointAt = exponent + 1;
+    std::string intPart;
+    std::string fracPart;
+    if (pointAt <= 0) {
+        intPart = "0";
+        fracPart = std::string(static_cast<size_t>(-pointAt), '0') + digits;
+    } else if (pointAt >= static_cast<int>(digits.size())) {
+        intPart = digits + std::string(static_cast<size_t>(pointAt) - digits.size(), '0');
+    } else {
+        intPart = digits.substr(0, static_cast<size_t>(pointAt));
+        fracPart = digits.substr(static_cast<size_t>(pointAt));
+    }
+
+    // Half away from zero on the magnitude: the first dropped digit decides.
+    const auto keep = static_cast<size_t>(decimals);
+    bool roundUp = fracPart.size() > keep && fracPart[keep] >= '5';
+    fracPart.resize(keep, '0');
+    if (roundUp) {
+        std::string all = intPart + fracPart;
+        int k = static_cast<int>(all.size()) - 1;
+        while (k >= 0 && all[static_cast<size_t>(k)] == '9') {
+            all[static_cast<size_t>(k)] = '0';
+            --k;
+        }
+        if (k < 0)
+            all.insert(all.begin(), '1');
+        else
+            ++all[static_cast<size_t>(k)];
+        intPart = all.substr(0, all.size() - keep);
+        fracPart = all.substr(all.size() - keep);
+    }
+    const auto firstNonZero = intPart.find_first_not_of('0');
+    intPart = firstNonZero == std::string::npos ? "0" : intPart.substr(firstNonZero);
+
+    const bool isZero = intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
+    std::string result = (negative && !isZero) ? "-" : "";
+    result += intPart;
+    if (keep > 0) {
+        result += '.';
+        result += fracPart;
+    }
+    return QString::fromLatin1(result.c_str());
+}

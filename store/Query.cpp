@@ -1,0 +1,128 @@
+#include "store/Query.h"
+
+#include "store/Numbers.h"
+#include "store/UDM.h"
+#include "store/Un_function.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace {
+
+Query::Recorder& TheRecorder() {
+    static Query::Recorder recorder;
+    return recorder;
+}
+
+QString ErrorText(const QSqlError& error) {
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.trimmed();
+}
+
+} // namespace
+
+void Query::SetRecorder(Recorder recorder) {
+    TheRecorder() = std::move(recorder);
+}
+
+void Query::SetSql(const QString& text) {
+    Close();
+    sql_ = text;
+    bound_.clear();
+    bindError_.reset();
+}
+
+void Query::BindText(const QString& name, const QString& value) {
+    // An empty text is bound as empty text, never as NULL.
+    bound_.insert(name, value.isNull() ? QStringLiteral("") : value);
+}
+
+void Query::BindDate(const QString& name, QDate value) {
+    bound_.insert(name, DateText(value));
+}
+
+void Query::BindInt(const QString& name, qint64 value) {
+    bound_.insert(name, value);
+}
+
+void Query::BindAmount(const QString& name, const QString& text) {
+    const auto value = ConvertAmount(text);
+    if (!value) {
+        bindError_ = QStringLiteral("'%1' is not a valid floating point value").arg(text);
+        bound_.insert(name, text);
+        return;
+    }
+    if (!std::isfinite(*value)) {
+        bindError_ = QStringLiteral("金额“%1”超出了可保存的范围").arg(text);
+        bound_.insert(name, text);
+        return;
+    }
+    bound_.insert(name, *value);
+}
+
+void Query::Run(bool returnsRows) {
+    Close();
+    if (!FrmDM)
+        throw VError(QStringLiteral("The ledger is not connected"));
+    FrmDM->EnsureOpen();
+    if (TheRecorder())
+        TheRecorder()(sql_, bound_);
+    if (bindError_)
+        throw VError(*bindError_);
+    query_ = QSqlQuery(FrmDM->ADOCon());
+    query_.setForwardOnly(true);
+    if (!query_.prepare(sql_))
+        throw VError(ErrorText(query_.lastError()));
+    for (auto it = bound_.cbegin(); it != bound_.cend(); ++it)
+        query_.bindValue(u':' + it.key(), it.value());
+    if (!query_.exec()) {
+        const QString text = ErrorText(query_.lastError());
+        query_ = QSqlQuery();
+        throw VError(text);
+    }
+    onRow_ = returnsRows && query_.next();
+}
+
+void Query::Open() {
+    Run(true);
+}
+
+void Query::ExecSQL() {
+    Run(false);
+    query_.finish();
+}
+
+void Query::Next() {
+    onRow_ = query_.next();
+}
+
+int Query::FieldIndex(const QString& column) const {
+    const int index = query_.record().indexOf(column);
+    if (index < 0)
+        throw VError(QStringLiteral("Field '%1' not found").arg(column));
+    return index;
+}
+
+QVariant Query::FieldValue(const QString& column) const {
+    if (!onRow_)
+        return {};
+    return query_.value(FieldIndex(column));
+}
+
+double Query::FieldDouble(const QString& column) const {
+    const QVariant value = FieldValue(column);
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+
+QString Query::FieldString(const QString& column) const {
+    const QVariant value = FieldValue(column);
+    return value.isNull() ? QString() : value.toString();
+}
+
+void Query::Close() {
+    if (query_.isActive())
+        query_.finish();
+    onRow_ = false;
+}

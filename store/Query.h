@@ -1,0 +1,55 @@
+#pragma once
+// A query object bound to ADOCon: its statement text is replaced before each use, parameters are bound by name,
+// rows are read by column name, and it is closed after use. Errors carry the store's message.
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class Query {
+public:
+    Query() = default;
+
+    // Clears the statement and sets the new text; closes the query if it is still open.
+    void SetSql(const QString& text);
+    const QString& Sql() const { return sql_; }
+
+    void BindText(const QString& name, const QString& value);
+    void BindDate(const QString& name, QDate value);
+    void BindInt(const QString& name, qint64 value);
+    // An amount or total text, stored as the number the amount conversion reads from it; a text that is not a
+    // number (or lies beyond a double) makes the statement fail.
+    void BindAmount(const QString& name, const QString& text);
+
+    // Runs a statement that returns rows and stands on the first one. Found() tells whether there is one.
+    void Open();
+    bool Found() const { return onRow_; }
+    bool Eof() const { return !onRow_; }
+    void Next();
+    // Fields of the current row by column name (any letter case); NULL reads as 0 or as empty text.
+    double FieldDouble(const QString& column) const;
+    QString FieldString(const QString& column) const;
+    QVariant FieldValue(const QString& column) const;
+
+    // Runs a statement that changes data.
+    void ExecSQL();
+    void Close();
+
+    // Tests watch every statement the program issues, with its bound values.
+    using Recorder = std::function<void(const QString& sql, const QVariantMap& bound)>;
+    static void SetRecorder(Recorder recorder);
+
+private:
+    void Run(bool returnsRows);
+    int FieldIndex(const QString& column) const;
+
+    QString sql_;
+    QVariantMap bound_;
+    std::optional<QString> bindError_;
+    QSqlQuery query_;
+    bool onRow_ = false;
+};

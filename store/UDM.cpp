@@ -1,0 +1,107 @@
+#include "store/UDM.h"
+
+#include "store/Un_function.h"
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <random>
+
+TFrmDM* FrmDM = nullptr;
+
+namespace {
+
+// rnd(x): a fresh random number for each row, so "order by rnd(Keyid)" shuffles.
+void SqlRnd(sqlite3_context* context, int, sqlite3_value**) {
+    static std::mt19937_64 engine{std::random_device{}()};
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    sqlite3_result_double(context, uniform(engine));
+}
+
+QString ErrorText(const QSqlError& error) {
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.trimmed();
+}
+
+} // namespace
+
+QString MissingDatabaseText() {
+    return QStringLiteral("系统加载项失败！，请联系Pavoline软件工作室") + QChar(13) +
+           QStringLiteral("联系电话：010-5550-0199");
+}
+
+TFrmDM::TFrmDM(QObject* owner) : QObject(owner), connectionName_(ConnectionName()) {
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+}
+
+TFrmDM::~TFrmDM() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+    if (FrmDM == this)
+        FrmDM = nullptr;
+}
+
+void TFrmDM::DataModuleCreate() {
+    ConnectDatabase();
+    if (DatabaseMissing()) {
+        ShowBox(MissingDatabaseText(), QStringLiteral("系统提示"), BoxIcon::Error);
+        RequestTermination();
+        return;
+    }
+    EnsureOpen();
+}
+
+QSqlDatabase TFrmDM::ADOCon() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+void TFrmDM::OpenConnection(const QString& path) {
+    QSqlDatabase db = ADOCon();
+    db.close();
+    // mode=rw: the program never creates the ledger file, not even when it vanishes while running.
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString text = ErrorText(db.lastError());
+        db.close();
+        throw VError(text);
+    }
+    QSqlQuery probe(db);
+    // A file that is not a ledger shows up on its first read, so read now; then make every save durable.
+    for (const char* statement :
+         {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"}) {
+        if (!probe.exec(QString::fromLatin1(statement))) {
+            const QString text = ErrorText(probe.lastError());
+            probe.finish();
+            db.close();
+            throw VError(text);
+        }
+    }
+    probe.finish();
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3* raw = *static_cast<sqlite3* const*>(handle.data()))
+            sqlite3_create_function(raw, "rnd", -1, SQLITE_UTF8, nullptr, &SqlRnd, nullptr, nullptr);
+    }
+}
+
+void TFrmDM::CloseConnection() {
+    ADOCon().close();
+}
+
+void TFrmDM::EnsureOpen() {
+    if (ADOCon().isOpen())
+        return;
+    OpenConnection(ConnectionString());
+}

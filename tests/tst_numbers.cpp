@@ -1,0 +1,114 @@
+// The amount conversion and the number formats.
+#include "app/Vantora.h"
+#include "store/Numbers.h"
+#include "support/Fixture.h"
+
+#include <QApplication>
+
+#include <cmath>
+#include <limits>
+
+class TestNumbers : public QObject {
+    Q_OBJECT
+private slots:
+    void convert_data();
+    void convert();
+    void format_data();
+    void format();
+    void formatIsLocaleIndependent();
+};
+
+void TestNumbers::convert_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("value");
+    const double nan = 0;
+    QTest::newRow("integer") << "12" << true << 12.0;
+    QTest::newRow("decimal") << "12.5" << true << 12.5;
+    QTest::newRow("negative") << "-12.5" << true << -12.5;
+    QTest::newRow("plus sign") << "+5" << true << 5.0;
+    QTest::newRow("trailing point") << "5." << true << 5.0;
+    QTest::newRow("leading point") << ".5" << true << 0.5;
+    QTest::newRow("lone point") << "." << true << 0.0;
+    QTest::newRow("minus point") << "-." << true << 0.0;
+    QTest::newRow("blanks around") << " 12 " << true << 12.0;
+    QTest::newRow("exponent") << "1E3" << true << 1000.0;
+    QTest::newRow("lower exponent with sign") << "2.5e-1" << true << 0.25;
+    QTest::newRow("exponent without digits") << "1E" << true << 1.0;
+    QTest::newRow("exponent sign without digits") << "1e+" << true << 1.0;
+    QTest::newRow("nine nines") << "999999999" << true << 999999999.0;
+    QTest::newRow("empty") << "" << false << nan;
+    QTest::newRow("only blanks") << "   " << false << nan;
+    QTest::newRow("lone minus") << "-" << false << nan;
+    QTest::newRow("lone plus") << "+" << false << nan;
+    QTest::newRow("two points") << "1.2.3" << false << nan;
+    QTest::newRow("trailing minus") << "5-" << false << nan;
+    QTest::newRow("inner minus") << "1-2" << false << nan;
+    QTest::newRow("double minus") << "--1" << false << nan;
+    QTest::newRow("letters") << "12abc" << false << nan;
+    QTest::newRow("thousands comma") << "1,000" << false << nan;
+    QTest::newRow("decimal comma") << "1,5" << false << nan;
+    QTest::newRow("tab around") << "\t12" << false << nan;
+    QTest::newRow("inner blank") << "1 2" << false << nan;
+    QTest::newRow("exponent alone") << "E5" << false << nan;
+    QTest::newRow("point then exponent") << ".E5" << true << 0.0;
+    QTest::newRow("full-width digits") << QString::fromUtf8("１２") << false << nan;
+    QTest::newRow("hex") << "0x10" << false << nan;
+    QTest::newRow("inf word") << "inf" << false << nan;
+}
+
+void TestNumbers::convert() {
+    QFETCH(QString, text);
+    QFETCH(bool, isNumber);
+    QFETCH(double, value);
+    const auto result = ConvertAmount(text);
+    QCOMPARE(result.has_value(), isNumber);
+    if (isNumber)
+        QCOMPARE(*result, value);
+    QCOMPARE(ConvertAmountOr(text, 999999999), isNumber ? value : 999999999.0);
+}
+
+void TestNumbers::format_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zero") << 0.0 << 1 << "0.0";
+    QTest::newRow("whole") << 12.0 << 1 << "12.0";
+    QTest::newRow("half up") << 3.25 << 1 << "3.3";
+    QTest::newRow("negative half") << -7.5 << 1 << "-7.5";
+    QTest::newRow("negative half away") << -0.25 << 1 << "-0.3";
+    QTest::newRow("tiny negative") << -0.04 << 1 << "0.0";
+    QTest::newRow("eight digits") << 12345678.0 << 1 << "12345678.0";
+    QTest::newRow("nine nines") << 999999999.0 << 1 << "999999999.0";
+    QTest::newRow("carry") << 9.96 << 1 << "10.0";
+    QTest::newRow("two: zero") << 0.0 << 2 << "0.00";
+    QTest::newRow("two: 12.5") << 12.5 << 2 << "12.50";
+    QTest::newRow("two: 0.125") << 0.125 << 2 << "0.13";
+    QTest::newRow("two: 2.675") << 2.675 << 2 << "2.68";
+    QTest::newRow("two: 1.005") << 1.005 << 2 << "1.01";
+    QTest::newRow("two: 0.1+0.2") << 0.1 + 0.2 << 2 << "0.30";
+    QTest::newRow("two: -7.5") << -7.5 << 2 << "-7.50";
+    QTest::newRow("two: 12.8 sum") << 12.5 + 0.1 + 0.2 << 2 << "12.80";
+    QTest::newRow("large") << 1e20 << 1 << "100000000000000000000.0";
+    QTest::newRow("small") << 1e-20 << 2 << "0.00";
+}
+
+void TestNumbers::format() {
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatFixed(value, decimals), expected);
+}
+
+void TestNumbers::formatIsLocaleIndependent() {
+    // A locale with a decimal comma changes neither reading nor writing.
+    const QByteArray old = setlocale(LC_ALL, nullptr);
+    if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+        QSKIP("de_DE locale not installed");
+    QCOMPARE(*ConvertAmount(u"12.5"), 12.5);
+    QCOMPARE(Format1(12.5), QStringLiteral("12.5"));
+    setlocale(LC_ALL, old.constData());
+}
+
+VANTORA_TEST_MAIN(TestNumbers)
+#include "tst_numbers.moc"
