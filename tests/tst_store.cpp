@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSet>
+
+#include <cstdio>
 
 class TestStore : public QObject {
     Q_OBJECT
@@ -29,6 +32,8 @@ private slots:
     void sumsOverNoRowsReadAsZero();
     void amountsAreStoredAsNumbersNeverText();
     void saveStatementsMatchTheirText();
+    void ledgerChangedWhileRunning_data();
+    void ledgerChangedWhileRunning();
 };
 
 void TestStore::missingLedgerShowsItsMessageAndEnds() {
@@ -269,6 +274,88 @@ void TestStore::saveStatementsMatchTheirText() {
     for (qsizetype at = text.indexOf(u"sum("); at >= 0; at = text.indexOf(u"sum(", at + 4))
         named += text.mid(at + 4, text.indexOf(u')', at) - at - 4).toLower() + u',';
     QCOMPARE(named, expected);
+}
+
+namespace {
+
+bool ReadWorks() {
+    Query query;
+    query.SetSql(Sql::LoadDay);
+    query.BindDate(QStringLiteral("p1"), QDate(2010, 4, 1));
+    try {
+        query.Open();
+        return true;
+    } catch (const VError&) {
+        return false;
+    }
+}
+
+bool WriteWorks() {
+    Query query;
+    query.SetSql(QStringLiteral("insert into tbl_record (Redate, R_heji) values (:pdate, 1)"));
+    query.BindDate(QStringLiteral("pdate"), QDate(2001, 1, 1).addDays(QRandomGenerator::global()->bounded(5000)));
+    try {
+        query.ExecSQL();
+        return true;
+    } catch (const VError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void TestStore::ledgerChangedWhileRunning_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("readWorks");
+    QTest::addColumn<bool>("writeWorks");
+    QTest::newRow("deleted") << "delete" << false << false;
+    QTest::newRow("replaced by garbage") << "replace" << false << false;
+    QTest::newRow("overwritten with garbage") << "overwrite" << false << false;
+    QTest::newRow("made read-only") << "readonly" << true << false;
+}
+
+void TestStore::ledgerChangedWhileRunning() {
+    QFETCH(QString, change);
+    QFETCH(bool, readWorks);
+    QFETCH(bool, writeWorks);
+    LedgerFixture fixture;
+    QVERIFY(ReadWorks());
+    QVERIFY(WriteWorks());
+    const QString path = fixture.DbPath();
+    const QByteArray original = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    if (change == u"delete") {
+        QVERIFY(QFile::remove(path));
+    } else if (change == u"replace") {
+        QFile other(path + QStringLiteral(".new"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(QByteArray(8192, 'g'));
+        other.close();
+        QVERIFY(::rename(qPrintable(path + QStringLiteral(".new")), qPrintable(path)) == 0);
+    } else if (change == u"overwrite") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(static_cast<int>(f.size()), 'g'));
+        f.close();
+    } else {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    }
+    // Each action reports its error (or works), and nothing else breaks.
+    QCOMPARE(ReadWorks(), readWorks);
+    QCOMPARE(WriteWorks(), writeWorks);
+    QCOMPARE(ReadWorks(), readWorks);
+
+    // Put the ledger back: the program goes on with it.
+    QFile::remove(path);
+    QFile restored(path);
+    QVERIFY(restored.open(QIODevice::WriteOnly));
+    restored.write(original);
+    restored.close();
+    QVERIFY(ReadWorks());
+    QVERIFY(WriteWorks());
 }
 
 VANTORA_TEST_MAIN(TestStore)
