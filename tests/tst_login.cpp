@@ -17,6 +17,7 @@
 class TestLogin : public QObject {
     Q_OBJECT
 private slots:
+    void applicationSpeaksChinese();
     void layout();
     void login_data();
     void login();
@@ -29,6 +30,19 @@ private slots:
     void missingLedgerEndsTheProgram();
     void ledgerBesideTheProgramFromAnotherDirectory();
 };
+
+void TestLogin::applicationSpeaksChinese() {
+    QCOMPARE(QLocale().name(), QStringLiteral("zh_CN"));
+    QCOMPARE(QLocale().monthName(12), QStringLiteral("十二月"));
+    // Qt's own button texts come translated.
+    QVERIFY(QCoreApplication::translate("QPlatformTheme", "Cancel") != QStringLiteral("Cancel"));
+    // The window font resolves to a face with simplified Chinese glyph forms.
+    LedgerFixture fixture;
+    TFrmLogin login;
+    QVERIFY2(QFontInfo(login.font()).family().contains(QStringLiteral("CJK SC")),
+             qPrintable(QFontInfo(login.font()).family()));
+    QCOMPARE(QFontInfo(login.font()).pixelSize(), 13);
+}
 
 void TestLogin::layout() {
     LedgerFixture fixture;
@@ -90,6 +104,22 @@ void TestLogin::login_data() {
                                        << ""
                                        << ""
                                        << "TOBRIN";
+    QTest::newRow("wildcards") << "%"
+                               << "%" << wrong << "sEdit2"
+                               << "";
+    QTest::newRow("underscore wildcard") << "Tobri_"
+                                         << "73_" << wrong << "sEdit2"
+                                         << "";
+    QTest::newRow("comment") << "Tobrin'--"
+                             << "x" << wrong << "sEdit2"
+                             << "";
+    QTest::newRow("emoji") << QStringLiteral("Tobrin\U0001F600") << "735" << wrong << "sEdit2"
+                           << "";
+    QTest::newRow("control character inside") << QStringLiteral("Tob\x01rin") << "735" << wrong << "sEdit2"
+                                              << "";
+    QTest::newRow("account in password field") << "735"
+                                               << "Tobrin" << wrong << "sEdit2"
+                                               << "";
     QTest::newRow("quote in account") << "Tobrin' or '1'='1"
                                       << "x' or '1'='1" << wrong << "sEdit2"
                                       << "";
