@@ -128,15 +128,15 @@ void TFrmSearch::BuildChartTab() {
     DBChart_zhu = new CategoryChart(CategoryChart::Kind::Bar, sTabSheet2);
     DBChart_zhu->setObjectName(QStringLiteral("DBChart_zhu"));
     DBChart_zhu->hide();
+    // The bar chart lies above the pie: 柱形图 leaves the pie visible underneath it.
+    DBChart_zhu->raise();
     DBChart_bing->setGeometry(ChartArea());
     DBChart_zhu->setGeometry(ChartArea());
 }
 
 QRect TFrmSearch::ChartArea() const {
-    // The page's size before the tab control has laid it out: the control less its tab bar and frame.
-    QSize page = sTabSheet2->size();
-    if (!sTabSheet2->testAttribute(Qt::WA_Resized) || page.height() < kStripHeight * 2)
-        page = sPageControl1->size() - QSize(4, sPageControl1->tabBar()->sizeHint().height() + 4);
+    // The page area of the tab control, laid out even while the chart tab has never been shown.
+    const QSize page = sTabSheet2->parentWidget() ? sTabSheet2->parentWidget()->size() : sTabSheet2->size();
     return QRect(kChartMargin, kStripHeight, page.width() - 2 * kChartMargin, page.height() - kStripHeight);
 }
 
@@ -238,6 +238,8 @@ void TFrmSearch::sSpeedButton2Click() {
     std::vector<double> sums;
     for (const ExpenseCategory& c : Categories())
         sums.push_back(ADOQuery1.FieldDouble(c.Column()));
+    // Closed at once rather than left open until the next 分析: an open read would hold the ledger's read lock.
+    ADOQuery1.Close();
 
     DBChart_bing->setGeometry(ChartArea());
     DBChart_bing->LoadPoints(sums);
