@@ -7,6 +7,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QGraphicsLayout>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -54,11 +55,13 @@ CategoryChart::CategoryChart(Kind kind, QWidget* parent) : QChartView(parent), k
     chart->setTitleFont(SongFont(13));
     chart->setTitleBrush(QColor(0, 0, 255));
     chart->setBackgroundRoundness(0);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setAnimationOptions(QChart::NoAnimation);
-    // White in the middle darkening outwards, so the title and the pie stay on a light ground.
-    QRadialGradient ground(0.5, 0.5, 0.75);
+    // White in the middle, darkening only near the corners, so titles, marks and axis labels stay readable.
+    QRadialGradient ground(0.5, 0.5, 0.7072);
     ground.setCoordinateMode(QGradient::ObjectBoundingMode);
     ground.setColorAt(0, Qt::white);
+    ground.setColorAt(0.6, QColor(205, 205, 225));
     ground.setColorAt(1, QColor(0, 0, 64));
     chart->setBackgroundBrush(ground);
     setRenderHint(QPainter::Antialiasing);
@@ -85,6 +88,8 @@ CategoryChart::CategoryChart(Kind kind, QWidget* parent) : QChartView(parent), k
         axisX->setLabelsVisible(false);
         auto* axisY = new QValueAxis();
         axisY->setLabelsFont(LegendFont());
+        axisY->setLabelsBrush(Qt::black);
+        axisY->setLabelFormat(QStringLiteral("%.0f"));
         chart->addAxis(axisX, Qt::AlignBottom);
         chart->addAxis(axisY, Qt::AlignLeft);
         bar_->attachAxis(axisX);
@@ -234,8 +239,7 @@ void CategoryChart::DrawPieMarks(QPainter* painter) const {
     const QRectF plot = chart()->plotArea();
     const QPointF centre = plot.center();
     const qreal radius = kPieSize * std::min(plot.width(), plot.height()) / 2;
-    const QFontMetricsF fm(MarkFont());
-    const qreal markHeight = std::ceil(fm.height()) + 4;
+    QFont font = MarkFont();
 
     struct Mark {
         int point;
@@ -259,6 +263,13 @@ void CategoryChart::DrawPieMarks(QPainter* painter) const {
         (direction.x() >= 0 ? right : left).push_back({i, edge, elbow, elbow.y()});
     }
 
+    // The mark font shrinks when one side holds more marks than its height can take.
+    const size_t crowded = std::max(left.size(), right.size());
+    while (font.pixelSize() > 9 && crowded * (std::ceil(QFontMetricsF(font).height()) + 1) > plot.height())
+        font.setPixelSize(font.pixelSize() - 1);
+    const QFontMetricsF fm(font);
+    const qreal markHeight = std::ceil(fm.height()) + 1;
+
     // Marks on each side are kept one above the other without overlapping, as near their slices as possible.
     const qreal topLimit = plot.top() + markHeight / 2;
     const qreal bottomLimit = plot.bottom() - markHeight / 2;
@@ -276,7 +287,7 @@ void CategoryChart::DrawPieMarks(QPainter* painter) const {
     spread(left);
     spread(right);
 
-    painter->setFont(MarkFont());
+    painter->setFont(font);
     auto draw = [&](const std::vector<Mark>& marks, bool onRight) {
         for (const Mark& m : marks) {
             const QString text = MarkText(m.point);
@@ -285,7 +296,7 @@ void CategoryChart::DrawPieMarks(QPainter* painter) const {
             const QPointF anchor(columnX, m.y);
             painter->setPen(QPen(Qt::black, 1));
             painter->drawPolyline(QPolygonF({m.edge, m.elbow, anchor}));
-            const QRectF box(onRight ? anchor.x() : anchor.x() - w, m.y - markHeight / 2 + 1, w, markHeight - 2);
+            const QRectF box(onRight ? anchor.x() : anchor.x() - w, m.y - markHeight / 2, w, markHeight - 1);
             painter->setBrush(QColor(255, 255, 225));
             painter->setPen(QColor(96, 96, 96));
             painter->drawRect(box);

@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <unordered_map>
+
 double RangeTotal = 0;
 
 namespace {
@@ -183,14 +185,25 @@ void TFrmSearch::SearchRecords(const QString& beginText, const QString& endText)
     listModel->Clear();
 
     const QLocale locale;
+    QStringList columns;
+    for (const ExpenseCategory& c : categories)
+        columns << c.Column();
+    // Amounts repeat a great deal (most are 0); each distinct one is formatted once per listing.
+    std::unordered_map<double, QString> amountTexts;
+    auto amountText = [&amountTexts](double value) -> const QString& {
+        auto found = amountTexts.find(value);
+        if (found == amountTexts.end())
+            found = amountTexts.emplace(value, AmountText(value)).first;
+        return found->second;
+    };
     while (!query_search.Eof()) {
         QStringList texts;
         texts.reserve(SearchListModel::kColumnCount);
         const QDate day = DateParam(query_search.FieldString(QStringLiteral("Redate")));
         texts << locale.toString(day, QLocale::ShortFormat);
-        texts << AmountText(query_search.FieldDouble(QStringLiteral("R_heji")));
-        for (const ExpenseCategory& c : categories)
-            texts << AmountText(query_search.FieldDouble(c.Column()));
+        texts << amountText(query_search.FieldDouble(QStringLiteral("R_heji")));
+        for (const QString& column : columns)
+            texts << amountText(query_search.FieldDouble(column));
         listModel->AddRow(std::move(texts));
         query_search.Next();
     }
