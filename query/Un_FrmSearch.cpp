@@ -10,6 +10,7 @@
 #include "store/Statements.h"
 #include "store/Un_function.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <unordered_map>
 
@@ -77,6 +79,12 @@ TFrmSearch::TFrmSearch(QWidget* parent) : QDialog(parent) {
     connect(sSpeedButton3, &QPushButton::clicked, this, [this] { Guarded([this] { sSpeedButton3Click(); }); });
     connect(Rb_bing, &QRadioButton::clicked, this, [this] { Guarded([this] { Rb_bingClick(); }); });
     connect(Rb_zhu, &QRadioButton::clicked, this, [this] { Guarded([this] { Rb_zhuClick(); }); });
+    // Opened from the main window, without an owner: centred over whatever window opened it.
+    if (QWidget* opener = QApplication::activeWindow())
+        CenterOver(this, opener);
+    else
+        CenterOnScreen(this);
+
     connect(sPageControl1, &QTabWidget::currentChanged, this, [this] { Guarded([this] { sPageControl1Change(); }); });
 }
 
@@ -106,7 +114,9 @@ void TFrmSearch::BuildListTab() {
     header->setHighlightSections(false);
     for (int column = 0; column < SearchListModel::kColumnCount; ++column)
         header->resizeSection(column, SearchListModel::ColumnWidth(column));
-    sListView1->setGeometry(0, 0, sPageControl1->width(), sPageControl1->height());
+    auto* fill = new QVBoxLayout(sTabSheet1);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(sListView1);
 }
 
 void TFrmSearch::BuildChartTab() {
@@ -145,7 +155,6 @@ QRect TFrmSearch::ChartArea() const {
 void TFrmSearch::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        sListView1->resize(sTabSheet1->size());
         Guarded([this] { FormShow(); });
     }
 }

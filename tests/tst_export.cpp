@@ -11,10 +11,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <map>
@@ -207,6 +209,8 @@ private slots:
     void secondExportMakesASecondWorkbook();
     void desktopBackendWritesAWorkbookThatReadsBack();
     void desktopBackendWithoutAProgramShowsTheMessage();
+    void findsTheDesktopsSpreadsheetProgram_data();
+    void findsTheDesktopsSpreadsheetProgram();
 
 private:
     std::unique_ptr<LedgerFixture> f;
@@ -403,6 +407,49 @@ void TestExport::desktopBackendWithoutAProgramShowsTheMessage() {
     QCOMPARE(BoxSeam::History().size(), 1);
     QCOMPARE(BoxSeam::History()[0].text, QStringLiteral("无法打开Xls文件，请确认已经安装EXCEL."));
     QVERIFY(!openedAny);
+}
+
+void TestExport::findsTheDesktopsSpreadsheetProgram_data() {
+    QTest::addColumn<QStringList>("installed"); // programs on the PATH
+    QTest::addColumn<QString>("xdgDefault");    // what xdg-mime names as the xlsx default
+    QTest::addColumn<QString>("program");       // empty: none found
+    QTest::addColumn<QStringList>("arguments");
+    const QStringList all{"xdg-mime", "xdg-open", "soffice", "gnumeric"};
+    QTest::newRow("desktop default first") << all << "libreoffice-calc.desktop"
+                                           << "xdg-open" << QStringList{};
+    QTest::newRow("no default: calc") << all << ""
+                                      << "soffice" << QStringList{"--calc"};
+    QTest::newRow("no xdg tools: calc") << QStringList{"soffice", "gnumeric"} << ""
+                                        << "soffice" << QStringList{"--calc"};
+    QTest::newRow("gnumeric last") << QStringList{"xdg-mime", "xdg-open", "gnumeric"} << ""
+                                   << "gnumeric" << QStringList{};
+    QTest::newRow("nothing") << QStringList{"xdg-mime", "xdg-open"} << ""
+                             << "" << QStringList{};
+}
+
+void TestExport::findsTheDesktopsSpreadsheetProgram() {
+    QFETCH(QStringList, installed);
+    QFETCH(QString, xdgDefault);
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QTemporaryDir bin;
+    for (const QString& name : installed) {
+        QFile script(bin.filePath(name));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        const QString body = name == u"xdg-mime" ? QStringLiteral("echo '%1'").arg(xdgDefault) : QString();
+        script.write(QStringLiteral("#!/bin/sh\n%1\n").arg(body).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const auto found = FindSpreadsheetProgram();
+    qputenv("PATH", path);
+    QCOMPARE(found.has_value(), !program.isEmpty());
+    if (found) {
+        QCOMPARE(QFileInfo(found->program).fileName(), program);
+        QCOMPARE(found->arguments, arguments);
+    }
 }
 
 VANTORA_TEST_MAIN(TestExport)
