@@ -2,6 +2,7 @@
 
 #include "app/Look.h"
 #include "help/HelpResources.h"
+#include "ledger/Un_FrmMain.h"
 #include "platform/WebPage.h"
 #include "store/Un_function.h"
 
@@ -50,7 +51,8 @@ TFrmAbout::TFrmAbout(QWidget* parent)
     // Labels pass clicks on to the window; these filters keep a click on the text or the logo to itself.
     Image1->installEventFilter(this);
     sLabel1->installEventFilter(this);
-    CenterOver(this, parent ? parent->window() : nullptr);
+    // Opened without an owner from the main window, it still centres over that window.
+    CenterOver(this, parent ? parent->window() : FrmMain);
 }
 
 QString TFrmAbout::WebAddress() {
