@@ -1,12 +1,18 @@
 #pragma once
 // The settings file config.ini beside the executable and the skin selection of the login and main windows.
 
+#include <QByteArray>
 #include <QString>
 
 class TsSkinManager;
 
-// [skin] name of config.ini, "Topaz" when the file, section or key is absent.
+// The value of a key in a profile (ini) text, read like the system's profile service does: section and key
+// names match without regard to letter case, the first match wins, blanks around the value and one pair of
+// enclosing quotes are removed, nothing else is changed. `fallback` when the section or key is absent.
+QString ProfileValue(const QByteArray& fileText, const QString& section, const QString& key, const QString& fallback);
+
+// [skin] name of config.ini, "Topaz" when the file, section or key is absent; never writes the file.
 QString ReadSkinName();
 
-// Reads the skin name, gives it to the manager and activates it.
+// Reads the skin name, gives it to the manager and activates it; a broken packed skin raises its VError.
 void SelectSkin(TsSkinManager& manager);

@@ -1,26 +1,46 @@
 #pragma once
 // The skin manager: loads a named skin from the skin directory and applies it to every window of the process.
+// A skin is a Qt style sheet (Options.dat) with its pictures, either in a folder or packed in one ".asz" file.
 
 #include <QObject>
 #include <QString>
 
 class TsSkinManager : public QObject {
 public:
-    explicit TsSkinManager(QObject* owner = nullptr) : QObject(owner) {}
+    explicit TsSkinManager(QObject* owner = nullptr);
+    ~TsSkinManager() override;
 
     QString SkinName;
     QString SkinDirectory = QStringLiteral(".\\skin");
 
     bool Active() const { return active_; }
-    // Loads SkinName and applies it; without such a skin the manager turns inactive again.
+    // true loads SkinName and applies it to the whole application; without such a skin the manager turns
+    // inactive again and the look stays as it is. A packed file that is not a packed skin raises a VError.
+    // false takes this manager's skin off again.
     void SetActive(bool on);
+
+    // The skin directory as an absolute path ending in "/": a relative SkinDirectory counts from the folder of
+    // the executable, never from the current directory.
+    QString SkinPath() const;
 
 private:
     bool active_ = false;
 };
 
-// Draws a window's frame and caption with the active skin.
+// Marks its window with the skin section that draws the window's frame and background ("FORM"); the style
+// sheet selects it through the property "skinSection".
 class TsSkinProvider : public QObject {
 public:
-    explicit TsSkinProvider(QObject* owner = nullptr) : QObject(owner) {}
+    explicit TsSkinProvider(QObject* owner = nullptr);
+
+    QString SkinSection = QStringLiteral("FORM");
 };
+
+namespace SkinEngine {
+// Name of the skin that draws the application now; empty for the standard look.
+QString AppliedSkin();
+// Takes any skin off the application (tests start each case from the standard look).
+void Reset();
+// Rewrites the relative picture paths of a style sheet to absolute paths below baseDir (ending in "/").
+QString ResolvePictures(const QString& styleSheet, const QString& baseDir);
+} // namespace SkinEngine
