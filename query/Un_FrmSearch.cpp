@@ -276,7 +276,8 @@ void TFrmSearch::Rb_bingClick() {
 
 void TFrmSearch::Rb_zhuClick() {
     DBChart_zhu->setVisible(Rb_zhu->isChecked());
-    DBChart_bing->setVisible(!Rb_bing->isChecked());
+    // The pie follows 柱形图, not 饼形图: asking 饼形图 here left both charts shown, one over the other.
+    DBChart_bing->setVisible(!Rb_zhu->isChecked());
 }
 
 void TFrmSearch::sSpeedButton3Click() {

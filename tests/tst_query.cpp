@@ -487,8 +487,9 @@ void TestQuery::radioButtonsOnlySwitchVisibility() {
     };
     QCOMPARE(seenChart(), w->DBChart_bing);
     w->Rb_zhu->click();
-    // As 柱形图 is written the pie stays visible, underneath the bar chart.
+    // Exactly one chart is shown.
     QVERIFY(w->DBChart_zhu->isVisible());
+    QVERIFY(!w->DBChart_bing->isVisible());
     QCOMPARE(seenChart(), w->DBChart_zhu);
     w->Rb_bing->click();
     QCOMPARE(seenChart(), w->DBChart_bing);
