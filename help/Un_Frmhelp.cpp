@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -126,6 +127,14 @@ void TFrmhelp::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Every opening starts on the last screenshot with 退出 just in view.
     sBitBtn1->setFocus(Qt::OtherFocusReason);
+    ScrollExitIntoView();
+    // The scroll bars settle only once the first layout pass is through; place the view again then.
+    QTimer::singleShot(0, this, [this] { ScrollExitIntoView(); });
+}
+
+void TFrmhelp::ScrollExitIntoView() {
+    // From the top, just far enough down that the whole button shows.
+    sScrollBox1->verticalScrollBar()->setValue(0);
     sScrollBox1->ensureWidgetVisible(sBitBtn1, 0, 0);
 }
 

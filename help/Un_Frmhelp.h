@@ -35,5 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ScrollExitIntoView();
+
     QWidget* content_ = nullptr;
 };

@@ -2,8 +2,8 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QTableView>
 #include <QTextCharFormat>

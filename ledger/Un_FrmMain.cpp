@@ -95,11 +95,13 @@ void TFrmMain::BuildLayout() {
     sGroupBox2 = new QGroupBox(QStringLiteral("理财小日记"), sGroupBox1);
     sGroupBox2->setObjectName(QStringLiteral("sGroupBox2"));
     sGroupBox2->setGeometry(309, 8, 593, 144);
+    // The diary sits close under the caption: lift the caption so its glyphs stay whole.
+    sGroupBox2->setStyleSheet(QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: 8px; top: -3px; }"));
     s_note = new QPlainTextEdit(sGroupBox2);
     s_note->setObjectName(QStringLiteral("s_note"));
     s_note->setGeometry(8, 16, 577, 121);
     s_note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    s_note->setTabChangesFocus(false);
+    s_note->setTabChangesFocus(true); // Tab leaves the diary, as in every other control
 
     sGroupBox3 = new QGroupBox(QStringLiteral("衣食住行煤水电"), sGroupBox1);
     sGroupBox3->setObjectName(QStringLiteral("sGroupBox3"));
