@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include <cstdio>
@@ -290,10 +289,12 @@ bool ReadWorks() {
     }
 }
 
+int nextDay = 0;
+
 bool WriteWorks() {
     Query query;
     query.SetSql(QStringLiteral("insert into tbl_record (Redate, R_heji) values (:pdate, 1)"));
-    query.BindDate(QStringLiteral("pdate"), QDate(2001, 1, 1).addDays(QRandomGenerator::global()->bounded(5000)));
+    query.BindDate(QStringLiteral("pdate"), QDate(2001, 1, 1).addDays(nextDay++));
     try {
         query.ExecSQL();
         return true;
