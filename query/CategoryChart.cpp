@@ -97,7 +97,10 @@ CategoryChart::CategoryChart(Kind kind, QWidget* parent) : QChartView(parent), k
         chart->setPlotAreaBackgroundBrush(Qt::white);
         chart->setPlotAreaBackgroundVisible(true);
     }
+    // The view came with a default chart of its own; replacing it hands that one back to us.
+    QChart* defaultChart = this->chart();
     setChart(chart);
+    delete defaultChart;
     LoadPoints(values_);
 }
 
