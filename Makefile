@@ -26,5 +26,13 @@ bench: build
 test-asan:
 	$(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_ARGS=-DVANTORA_SANITIZE=ON
 
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORA_FUZZ=ON \
+		-DVANTORA_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz --target fuzz_numbers
+	@mkdir -p build-fuzz/corpus
+	build-fuzz/fuzz_numbers -max_total_time=$(FUZZ_SECONDS) -max_len=64 build-fuzz/corpus fuzz/seeds
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan
+	rm -rf $(BUILD_DIR) build-asan build-fuzz

@@ -1,9 +1,7 @@
 #include "app/Vantora.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    VantoraApplication app(argc, argv);
     SetupApplication(app);
     return RunVantora(app);
 }

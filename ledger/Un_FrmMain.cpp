@@ -2,10 +2,47 @@
 
 #include "app/Look.h"
 #include "app/Settings.h"
+#include "ledger/DayCalendar.h"
 #include "skin/TsSkinManager.h"
+#include "store/Catalogue.h"
+#include "store/Numbers.h"
+#include "store/Statements.h"
 #include "store/Un_function.h"
 
+#include <QFrame>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
 TFrmMain* FrmMain = nullptr;
+
+namespace {
+
+const QString kBlankAmount = QStringLiteral("0.0");
+constexpr double kInvalidAmount = 999999999; // what the check's conversion yields for a text that is no number
+
+QString CheckMessage(const ExpenseCategory& category) {
+    return category.Label() + QStringLiteral("消费金额输入非法,请检查重新输入！");
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, Glyph glyph, const QString& text, int x, int y) {
+    auto* button = new QPushButton(GlyphPixmap(glyph, 16), text, parent);
+    button->setObjectName(name);
+    button->setGeometry(x, y, 75, 25);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
 
 TFrmMain::TFrmMain(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -18,10 +55,268 @@ TFrmMain::TFrmMain(QWidget* parent)
     sSkinManager1->setObjectName(QStringLiteral("sSkinManager1"));
     sSkinProvider1 = new TsSkinProvider(this);
     sSkinProvider1->setObjectName(QStringLiteral("sSkinProvider1"));
+    BuildMenus();
+    BuildLayout();
+
+    // The banner changes every 10 seconds from creation on, also while a modal window is open.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+    Timer1->start();
+
     CenterOnScreen(this);
     Guarded([this] { FormCreate(); });
 }
 
+void TFrmMain::BuildLayout() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    sPanel1 = new QFrame(client);
+    sPanel1->setObjectName(QStringLiteral("sPanel1"));
+    sPanel1->setFrameShape(QFrame::StyledPanel);
+    sPanel1->setGeometry(0, 0, width(), 33);
+    lbl_show = new QLabel(QStringLiteral("Pavoline家庭理财，您身边的理财好伙伴！"), sPanel1);
+    lbl_show->setObjectName(QStringLiteral("lbl_show"));
+    lbl_show->setGeometry(24, 13 - 3, width() - 48, 19);
+    // Green whatever the skin: a widget's own sheet outranks the application's.
+    lbl_show->setStyleSheet(QStringLiteral("color: #008000;"));
+
+    sGroupBox1 = new QGroupBox(client);
+    sGroupBox1->setObjectName(QStringLiteral("sGroupBox1"));
+    sGroupBox1->setGeometry(2, 39, 908, 490);
+
+    sMonthCalendar1 = new DayCalendar(sGroupBox1);
+    sMonthCalendar1->setObjectName(QStringLiteral("sMonthCalendar1"));
+    sMonthCalendar1->setGeometry(6, 13, 297, 141);
+
+    sGroupBox2 = new QGroupBox(QStringLiteral("理财小日记"), sGroupBox1);
+    sGroupBox2->setObjectName(QStringLiteral("sGroupBox2"));
+    sGroupBox2->setGeometry(309, 8, 593, 144);
+    // The diary sits close under the caption: lift the caption so its glyphs stay whole.
+    sGroupBox2->setStyleSheet(QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: 8px; top: -3px; }"));
+    s_note = new QPlainTextEdit(sGroupBox2);
+    s_note->setObjectName(QStringLiteral("s_note"));
+    s_note->setGeometry(8, 16, 577, 121);
+    s_note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    s_note->setTabChangesFocus(true); // Tab leaves the diary, as in every other control
+
+    sGroupBox3 = new QGroupBox(QStringLiteral("衣食住行煤水电"), sGroupBox1);
+    sGroupBox3->setObjectName(QStringLiteral("sGroupBox3"));
+    sGroupBox3->setGeometry(5, 156, 897, 277);
+    grid_.Build(sGroupBox3);
+    for (QLineEdit* edit : grid_.edits)
+        edit->installEventFilter(this);
+    s_qita = grid_.edits.back();
+
+    auto* remarkLabel = new QLabel(QStringLiteral("备注"), sGroupBox3);
+    remarkLabel->setObjectName(QStringLiteral("lbl_s_beizhu"));
+    remarkLabel->move(137, 245);
+    s_beizhu = new QLineEdit(sGroupBox3);
+    s_beizhu->setObjectName(QStringLiteral("s_beizhu"));
+    s_beizhu->setGeometry(170, 242, 327, 21);
+    s_beizhu->setMaxLength(255);
+    remarkLabel->setBuddy(s_beizhu);
+    QWidget::setTabOrder(grid_.LastInTabOrder(), s_beizhu);
+
+    auto* totalCaption = new QLabel(QStringLiteral("本日合计"), sGroupBox3);
+    totalCaption->setObjectName(QStringLiteral("lbl_heji"));
+    totalCaption->move(700, 192);
+    sHeji = new QLabel(sGroupBox3);
+    sHeji->setObjectName(QStringLiteral("sHeji"));
+    sHeji->setFont(SongFont(21, true));
+    // Red whatever the skin.
+    sHeji->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    sHeji->move(697, 224);
+
+    btnsave = MakeButton(sGroupBox1, QStringLiteral("btnsave"), Glyph::Save, QStringLiteral("保存"), 232, 448);
+    btnsearch = MakeButton(sGroupBox1, QStringLiteral("btnsearch"), Glyph::Search, QStringLiteral("查询"), 412, 448);
+    btnexit = MakeButton(sGroupBox1, QStringLiteral("btnexit"), Glyph::Exit, QStringLiteral("退出"), 592, 448);
+
+    QWidget::setTabOrder(s_note, grid_.edits.front());
+    QWidget::setTabOrder(s_beizhu, btnsave);
+    QWidget::setTabOrder(btnsave, btnsearch);
+    QWidget::setTabOrder(btnsearch, btnexit);
+
+    connect(sMonthCalendar1, &DayCalendar::Changed, this, [this] { Guarded([this] { sMonthCalendar1Change(); }); });
+    connect(btnsave, &QPushButton::clicked, this, [this] { Guarded([this] { btnsaveClick(); }); });
+    connect(btnsearch, &QPushButton::clicked, this, [this] { Guarded([this] { btnsearchClick(); }); });
+    connect(btnexit, &QPushButton::clicked, this, [this] { Guarded([this] { btnexitClick(); }); });
+}
+
+// ---- Day view ----
+
 void TFrmMain::FormCreate() {
+    // Qt paints every widget double-buffered already.
     SelectSkin(*sSkinManager1);
+    ResetDayView();
+}
+
+void TFrmMain::ResetDayView() {
+    sMonthCalendar1->SetDate(QDate::currentDate());
+    ShowBlankDay();
+}
+
+void TFrmMain::ShowBlankDay() {
+    for (QLineEdit* edit : grid_.edits)
+        SetAmountText(edit, kBlankAmount);
+    s_beizhu->clear();
+    s_note->clear();
+    sHeji->setText(kYen + kBlankAmount);
+    sHeji->adjustSize();
+}
+
+void TFrmMain::ShowTotal(double total) {
+    sHeji->setText(kYen + Format1(total));
+    sHeji->adjustSize();
+}
+
+void TFrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Restoring from the task bar is no new showing.
+    if (!event->spontaneous())
+        Guarded([this] { FormShow(); });
+}
+
+void TFrmMain::FormShow() {
+    s_note->setFocus();
+    LoadDay();
+}
+
+void TFrmMain::sMonthCalendar1Change() {
+    LoadDay();
+}
+
+void TFrmMain::LoadDay() {
+    query_today.SetSql(Sql::LoadDay);
+    query_today.BindDate(QStringLiteral("p1"), DateParam(DateText(sMonthCalendar1->Date())));
+    query_today.Open();
+    if (!query_today.Found()) {
+        query_today.Close();
+        ShowBlankDay();
+        return;
+    }
+    const auto& categories = Categories();
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        SetAmountText(grid_.edits[i], Format1(query_today.FieldDouble(categories[i].Column())));
+    s_beizhu->setText(query_today.FieldString(QStringLiteral("R_beizhu")));
+    s_note->setPlainText(query_today.FieldString(QStringLiteral("Renote")));
+    ShowTotal(query_today.FieldDouble(QStringLiteral("R_heji")));
+    query_today.Close();
+}
+
+// ---- Amount entry ----
+
+void TFrmMain::s1_fuzhuangKeyPress(QObject* /*sender*/, QChar& key) {
+    const char16_t c = key.unicode();
+    const bool passes = c == 8 || c == 13 || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9');
+    if (!passes)
+        key = QChar(0);
+}
+
+bool TFrmMain::IsAmountEdit(const QObject* object) const {
+    return std::find(grid_.edits.begin(), grid_.edits.end(), object) != grid_.edits.end();
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && IsAmountEdit(watched)) {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        // Focus keys and keys that type nothing (arrows, Home, Delete) are not characters.
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete)
+            return false;
+        QString text = keyEvent->text();
+        // A control combination types a control character (Ctrl+V is code 22) even where the platform gives none.
+        if ((keyEvent->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+            text = QString(QChar(char16_t(key - Qt::Key_A + 1)));
+        if (text.isEmpty())
+            return false;
+        for (QChar ch : text) {
+            QChar typed = ch;
+            s1_fuzhuangKeyPress(watched, typed);
+            if (typed.isNull())
+                return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::InputMethod && IsAmountEdit(watched)) {
+        // Composed text from an input method is no typed amount character.
+        return !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Saving ----
+
+void TFrmMain::btnsaveClick() {
+    const auto& categories = Categories();
+    for (int i = 0; i < kCheckedCategoryCount; ++i) {
+        QLineEdit* edit = grid_.edits[std::size_t(i)];
+        if (ConvertAmountOr(edit->text(), kInvalidAmount) == kInvalidAmount) {
+            ShowPrompt(CheckMessage(categories[std::size_t(i)]));
+            edit->setFocus();
+            return;
+        }
+    }
+    QStringList amounts;
+    for (QLineEdit* edit : grid_.edits)
+        amounts << edit->text();
+    const QString remark = s_beizhu->text();
+    const QString day = DateText(sMonthCalendar1->Date());
+    const QString diary = TrimText(s_note->toPlainText());
+    // After a failed write the typed day stays on screen, so that nothing the user typed is lost.
+    if (SaveDay(day, diary, amounts, remark))
+        LoadDay();
+}
+
+bool TFrmMain::SaveDay(const QString& day, const QString& diary, const QStringList& amounts, const QString& remark) {
+    const QDate date = DateParam(day);
+    query_today.SetSql(Sql::LookUpDay);
+    query_today.BindDate(QStringLiteral("p1"), date);
+    query_today.Open();
+    const bool update = query_today.Found();
+    query_today.Close();
+
+    query_edit.SetSql(update ? Sql::UpdateDay() : Sql::InsertDay());
+    query_edit.BindText(QStringLiteral("pnote"), diary);
+    const auto& categories = Categories();
+    double total = 0;
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        const QString& text = amounts.at(qsizetype(i));
+        const QString param = QString::fromLatin1(update ? categories[i].updateParam : categories[i].insertParam);
+        if (text.isEmpty()) {
+            query_edit.BindInt(param, 0);
+            continue;
+        }
+        const double value = ConvertAmountOrThrow(text);
+        // A pasted amount like 1E400 converts but cannot be stored; refuse the day before anything is written.
+        if (!std::isfinite(value))
+            throw VError(QStringLiteral("%1金额“%2”超出了可保存的范围，本日未保存。").arg(categories[i].Label(), text));
+        query_edit.BindAmount(param, text);
+        total += value;
+    }
+    if (!std::isfinite(total))
+        throw VError(QStringLiteral("本日合计超出了可保存的范围，本日未保存。"));
+    query_edit.BindText(QStringLiteral("pbeizhu"), remark);
+    query_edit.BindAmount(QStringLiteral("pheji"), Format2(total));
+    query_edit.BindDate(QStringLiteral("pdate"), date);
+
+    bool saved = true;
+    try {
+        query_edit.ExecSQL();
+    } catch (const VError&) {
+        saved = false;
+    }
+    query_edit.Close();
+    if (update) {
+        if (saved)
+            ShowPrompt(QStringLiteral("保存数据成功！"));
+        else
+            ShowBox(QStringLiteral("保存数据失败！"), QStringLiteral("系统提示"), BoxIcon::Error);
+    } else {
+        ShowPrompt(saved ? QStringLiteral("记录保存成功!") : QStringLiteral("保存失败！"));
+    }
+    return saved;
 }

@@ -1,6 +1,6 @@
 #include "store/Numbers.h"
 
-#include "store/Un_function.h"
+#include "store/VError.h"
 
 #include <clocale>
 #include <cmath>

@@ -64,6 +64,7 @@ void Query::BindAmount(const QString& name, const QString& text) {
 
 void Query::Run(bool returnsRows) {
     Close();
+    fieldIndex_.clear();
     if (!FrmDM)
         throw VError(QStringLiteral("The ledger is not connected"));
     FrmDM->EnsureOpen();
@@ -99,10 +100,20 @@ void Query::Next() {
 }
 
 int Query::FieldIndex(const QString& column) const {
-    const int index = query_.record().indexOf(column);
-    if (index < 0)
+    if (fieldIndex_.isEmpty()) {
+        const QSqlRecord record = query_.record();
+        // Both the name as spelled and in lower case, so the usual lookup needs no case folding.
+        for (int i = record.count() - 1; i >= 0; --i) {
+            fieldIndex_.insert(record.fieldName(i).toLower(), i); // the first of equal names wins
+            fieldIndex_.insert(record.fieldName(i), i);
+        }
+    }
+    auto found = fieldIndex_.constFind(column);
+    if (found == fieldIndex_.cend())
+        found = fieldIndex_.constFind(column.toLower());
+    if (found == fieldIndex_.cend())
         throw VError(QStringLiteral("Field '%1' not found").arg(column));
-    return index;
+    return *found;
 }
 
 QVariant Query::FieldValue(const QString& column) const {

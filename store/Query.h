@@ -3,6 +3,7 @@
 // rows are read by column name, and it is closed after use. Errors carry the store's message.
 
 #include <QDate>
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -52,4 +53,7 @@ private:
     std::optional<QString> bindError_;
     QSqlQuery query_;
     bool onRow_ = false;
+    // Column positions of the open result by lower-case name: QSqlQuery::record() copies the whole row on every
+    // call, far too slow for reading tens of thousands of rows field by field.
+    mutable QHash<QString, int> fieldIndex_;
 };

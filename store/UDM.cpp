@@ -2,6 +2,7 @@
 
 #include "store/Un_function.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -10,6 +11,7 @@
 #include <QVariant>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <random>
 
@@ -64,12 +66,25 @@ QSqlDatabase TFrmDM::ADOCon() const {
     return QSqlDatabase::database(connectionName_, false);
 }
 
+bool TFrmDM::ReadFileState(const QString& path, FileState& state) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    state.device = info.st_dev;
+    state.inode = info.st_ino;
+    state.writable = (info.st_mode & S_IWUSR) != 0;
+    return true;
+}
+
 void TFrmDM::OpenConnection(const QString& path) {
     QSqlDatabase db = ADOCon();
     db.close();
-    // mode=rw: the program never creates the ledger file, not even when it vanishes while running.
+    FileState state;
+    const bool exists = ReadFileState(path, state);
+    // mode=rw: the program never creates the ledger file, not even when it vanishes while running. A file its
+    // owner made read-only is opened read-only, so a save reports its failure instead of writing anyway.
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=rw"));
+    url.setQuery(exists && !state.writable ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
@@ -89,6 +104,8 @@ void TFrmDM::OpenConnection(const QString& path) {
         }
     }
     probe.finish();
+    openPath_ = path;
+    openState_ = state;
     const QVariant handle = db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         if (sqlite3* raw = *static_cast<sqlite3* const*>(handle.data()))
@@ -101,7 +118,13 @@ void TFrmDM::CloseConnection() {
 }
 
 void TFrmDM::EnsureOpen() {
-    if (ADOCon().isOpen())
-        return;
+    QSqlDatabase db = ADOCon();
+    if (db.isOpen()) {
+        FileState now;
+        if (ReadFileState(openPath_, now) && now == openState_)
+            return;
+        // The file went away, was replaced or changed its write permission: open what is there now.
+        db.close();
+    }
     OpenConnection(ConnectionString());
 }

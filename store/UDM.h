@@ -25,7 +25,18 @@ public:
     static QString ConnectionName() { return QStringLiteral("ADOCon"); }
 
 private:
+    // What the open connection was opened on; a change (file deleted, replaced or made read-only) reopens it.
+    struct FileState {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        bool writable = true;
+        bool operator==(const FileState&) const = default;
+    };
+    static bool ReadFileState(const QString& path, FileState& state);
+
     QString connectionName_;
+    QString openPath_;
+    FileState openState_;
 };
 
 // The process-wide data module, set before its creation handler runs.

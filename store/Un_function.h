@@ -2,26 +2,13 @@
 // What every window shares: the connection routine, the process-wide values, the message boxes behind one
 // seam, trimming, the date parameter and the guard that turns errors into the standard error box.
 
+#include "store/VError.h"
+
 #include <QDate>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
-
-#include <exception>
-#include <string>
-
-// An error that carries the text the user must see.
-class VError : public std::exception {
-public:
-    explicit VError(QString text) : text_(std::move(text)), utf8_(text_.toStdString()) {}
-    const char* what() const noexcept override { return utf8_.c_str(); }
-    const QString& Text() const { return text_; }
-
-private:
-    QString text_;
-    std::string utf8_;
-};
 
 // The application title: task-bar label and caption of the standard error box.
 QString ApplicationTitle();

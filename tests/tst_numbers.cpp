@@ -16,6 +16,8 @@ private slots:
     void format_data();
     void format();
     void formatIsLocaleIndependent();
+    void fuzzRegressions_data();
+    void fuzzRegressions();
 };
 
 void TestNumbers::convert_data() {
@@ -108,6 +110,56 @@ void TestNumbers::formatIsLocaleIndependent() {
     QCOMPARE(*ConvertAmount(u"12.5"), 12.5);
     QCOMPARE(Format1(12.5), QStringLiteral("12.5"));
     setlocale(LC_ALL, old.constData());
+}
+
+// Inputs the fuzz target exercised at the edges of the rules: text in, one- and two-decimal texts out.
+void TestNumbers::fuzzRegressions_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("oneDecimal");
+    QTest::addColumn<QString>("twoDecimals");
+    QTest::newRow("underflow reads as zero") << "1e-400"
+                                             << "0.0"
+                                             << "0.00";
+    QTest::newRow("overflow reads as infinite") << "1e400"
+                                                << "INF"
+                                                << "INF";
+    QTest::newRow("negative overflow") << "-1E999"
+                                       << "-INF"
+                                       << "-INF";
+    QTest::newRow("negative half of a tenth") << "-0.05"
+                                              << "-0.1"
+                                              << "-0.05";
+    QTest::newRow("carry into a new digit") << "9.995"
+                                            << "10.0"
+                                            << "10.00";
+    QTest::newRow("leading zeros") << "000.950"
+                                   << "1.0"
+                                   << "0.95";
+    QTest::newRow("seventeen digits") << "99999999999999995"
+                                      << "100000000000000000.0"
+                                      << "100000000000000000.00";
+    QTest::newRow("huge exponent digits") << "1e0000000000000000000001"
+                                          << "10.0"
+                                          << "10.00";
+    QTest::newRow("many fraction digits") << "0.04999999999999999999"
+                                          << "0.1"
+                                          << "0.05";
+    QTest::newRow("negative zero") << "-0"
+                                   << "0.0"
+                                   << "0.00";
+    QTest::newRow("point and exponent only") << ".e"
+                                             << "0.0"
+                                             << "0.00";
+}
+
+void TestNumbers::fuzzRegressions() {
+    QFETCH(QString, text);
+    QFETCH(QString, oneDecimal);
+    QFETCH(QString, twoDecimals);
+    const auto value = ConvertAmount(text);
+    QVERIFY(value.has_value());
+    QCOMPARE(Format1(*value), oneDecimal);
+    QCOMPARE(Format2(*value), twoDecimals);
 }
 
 VANTORA_TEST_MAIN(TestNumbers)

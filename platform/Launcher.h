@@ -1,0 +1,36 @@
+#pragma once
+// Starting the desktop's own text editor and calculator: the first program found of a short list, started
+// detached; a program that cannot be started is not reported.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace Launcher {
+
+enum class Tool { TextEditor, Calculator };
+
+struct Command {
+    QString program;
+    QStringList arguments;
+    bool operator==(const Command&) const = default;
+};
+
+// The programs tried for a tool, in order.
+QStringList Candidates(Tool tool);
+
+// Which program would start, looking programs up on the search path (or through the finder a test sets).
+std::optional<Command> Resolve(Tool tool);
+
+// Starts the tool without waiting for it. Returns whether a program was started; failures stay silent.
+bool Start(Tool tool);
+
+// Test seams: how a program name is found (empty when absent) and how a command is started.
+using Finder = std::function<QString(const QString& name)>;
+using Starter = std::function<bool(const Command& command)>;
+void SetFinder(Finder finder);    // an empty function restores the search path
+void SetStarter(Starter starter); // an empty function restores starting detached processes
+
+} // namespace Launcher

@@ -1,0 +1,456 @@
+// The spreadsheet export of the query list: call order, sheet layout, failures, and a real workbook read back.
+#include "app/Vantora.h"
+#include "platform/Spreadsheet.h"
+#include "platform/SpreadsheetDesktop.h"
+#include "query/DateField.h"
+#include "query/SearchListModel.h"
+#include "query/Un_FrmSearch.h"
+#include "store/Catalogue.h"
+#include "store/Un_function.h"
+#include "support/Fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+using Cells = std::map<std::pair<int, int>, QString>;
+
+// What the fake spreadsheet program was asked to do, and where it should fail.
+struct Script {
+    QStringList calls;
+    QList<Cells> books; // one per Add
+    QString failOn;     // a call name ("CreateApplication", "WorkBooks", "Visible", "Cells(1,3)", "Value@N"...)
+    int values = 0;
+
+    void Call(const QString& name) {
+        calls << name;
+        if (!failOn.isEmpty() && failOn == name)
+            throw VError(QStringLiteral("automation call %1 failed").arg(name));
+    }
+};
+
+class FakeCell : public SheetCell {
+public:
+    FakeCell(Script& s, int book, int row, int column) : s_(s), book_(book), row_(row), column_(column) {}
+    void SetValue(const QString& text) override {
+        ++s_.values;
+        s_.Call(QStringLiteral("Value@%1").arg(s_.values));
+        s_.calls.last() = QStringLiteral("Value=") + text;
+        s_.books[book_][{row_, column_}] = text;
+    }
+
+private:
+    Script& s_;
+    int book_, row_, column_;
+};
+
+class FakeSheet : public Worksheet {
+public:
+    FakeSheet(Script& s, int book) : s_(s), book_(book) {}
+    std::shared_ptr<SheetCell> Cells(int row, int column) override {
+        s_.Call(QStringLiteral("Cells(%1,%2)").arg(row).arg(column));
+        return std::make_shared<FakeCell>(s_, book_, row, column);
+    }
+
+private:
+    Script& s_;
+    int book_;
+};
+
+class FakeBook : public Workbook {
+public:
+    FakeBook(Script& s, int book) : s_(s), book_(book) {}
+    ~FakeBook() override { s_.calls << QStringLiteral("~Workbook"); }
+    std::shared_ptr<Worksheet> WorkSheets(int number) override {
+        s_.Call(QStringLiteral("WorkSheets(%1)").arg(number));
+        return std::make_shared<FakeSheet>(s_, book_);
+    }
+
+private:
+    Script& s_;
+    int book_;
+};
+
+class FakeCollection : public WorkbookCollection {
+public:
+    explicit FakeCollection(Script& s) : s_(s) {}
+    std::shared_ptr<Workbook> Add() override {
+        s_.Call(QStringLiteral("Add"));
+        s_.books.append(Cells());
+        return std::make_shared<FakeBook>(s_, static_cast<int>(s_.books.size()) - 1);
+    }
+
+private:
+    Script& s_;
+};
+
+class FakeApplication : public SpreadsheetApplication {
+public:
+    explicit FakeApplication(Script& s) : s_(s) {}
+    ~FakeApplication() override { s_.calls << QStringLiteral("~Application"); }
+    std::shared_ptr<WorkbookCollection> WorkBooks() override {
+        s_.Call(QStringLiteral("WorkBooks"));
+        return std::make_shared<FakeCollection>(s_);
+    }
+    void SetVisible(bool visible) override { s_.Call(visible ? QStringLiteral("Visible") : QStringLiteral("Hidden")); }
+
+private:
+    Script& s_;
+};
+
+class FakeSheetObject : public SheetObject {
+public:
+    explicit FakeSheetObject(Script& s) : s_(s) {}
+    ~FakeSheetObject() override { s_.calls << QStringLiteral("~SheetObject"); }
+
+private:
+    Script& s_;
+};
+
+class FakeFactory : public SpreadsheetFactory {
+public:
+    explicit FakeFactory(Script& s) : s_(s) {}
+    std::shared_ptr<SpreadsheetApplication> CreateApplication() override {
+        s_.Call(QStringLiteral("CreateApplication"));
+        return std::make_shared<FakeApplication>(s_);
+    }
+    std::shared_ptr<SheetObject> CreateSheetObject() override {
+        s_.Call(QStringLiteral("CreateSheetObject"));
+        return std::make_shared<FakeSheetObject>(s_);
+    }
+
+private:
+    Script& s_;
+};
+
+void AddDay(LedgerFixture& f, QDate day, double total, double firstAmount) {
+    f.Exec(QStringLiteral("insert into tbl_record(Redate, R_heji, R1_fuzhuang) values(?, ?, ?)"),
+           {DateText(day), total, firstAmount});
+}
+
+// The list as the sheet must hold it: the header row, then every list row.
+Cells Expected(const TFrmSearch& w) {
+    Cells cells;
+    const QStringList headers = SearchListModel::Headers();
+    for (int c = 0; c < 36; ++c)
+        cells[{1, c + 1}] = headers[c];
+    for (int r = 0; r < w.listModel->RowCount(); ++r)
+        for (int c = 0; c < 36; ++c)
+            cells[{r + 2, c + 1}] = w.listModel->Text(r, c);
+    return cells;
+}
+
+QByteArray Unzip(const QString& path, const QString& member) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, member});
+    unzip.waitForFinished(10000);
+    return unzip.readAllStandardOutput();
+}
+
+// The cells of the first worksheet of an .xlsx, with the kind of each ("s" shared string, "inlineStr"...).
+Cells ReadXlsx(const QString& path, QStringList* kinds) {
+    QStringList shared;
+    QXmlStreamReader strings(Unzip(path, QStringLiteral("xl/sharedStrings.xml")));
+    while (!strings.atEnd()) {
+        strings.readNext();
+        if (strings.isStartElement() && strings.name() == u"si")
+            shared << QString();
+        else if (strings.isStartElement() && strings.name() == u"t")
+            shared.last() += strings.readElementText();
+    }
+    Cells cells;
+    QXmlStreamReader sheet(Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref;
+    QString kind;
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (sheet.isStartElement() && sheet.name() == u"c") {
+            ref = sheet.attributes().value(QStringLiteral("r")).toString();
+            kind = sheet.attributes().value(QStringLiteral("t")).toString();
+            *kinds << kind;
+        } else if (sheet.isStartElement() && sheet.name() == u"v") {
+            const QString v = sheet.readElementText();
+            int column = 0;
+            qsizetype i = 0;
+            while (i < ref.size() && ref[i].isLetter())
+                column = column * 26 + (ref[i++].unicode() - 'A' + 1);
+            const int row = ref.mid(i).toInt();
+            cells[{row, column}] = kind == u"s" ? shared.value(v.toInt()) : v;
+        }
+    }
+    return cells;
+}
+
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void emptyRangeGivesHeaderAndSummary();
+    void threeDaysGiveFiveRowsInCallOrder();
+    void creationFailureShowsTheMessageOnly_data();
+    void creationFailureShowsTheMessageOnly();
+    void errorsBeforeTheDataRowsReachTheErrorBox_data();
+    void errorsBeforeTheDataRowsReachTheErrorBox();
+    void dataRowFailureStopsSilently();
+    void secondExportMakesASecondWorkbook();
+    void desktopBackendWritesAWorkbookThatReadsBack();
+    void desktopBackendWithoutAProgramShowsTheMessage();
+    void findsTheDesktopsSpreadsheetProgram_data();
+    void findsTheDesktopsSpreadsheetProgram();
+
+private:
+    std::unique_ptr<LedgerFixture> f;
+    std::unique_ptr<TFrmSearch> w;
+    Script script;
+    void OpenOn(const QString& begin, const QString& end) {
+        w = std::make_unique<TFrmSearch>();
+        w->show();
+        w->datebegin->SetText(begin);
+        w->dateend->SetText(end);
+        w->sSpeedButton1->click();
+        BoxSeam::ClearHistory();
+    }
+};
+
+void TestExport::init() {
+    f = std::make_unique<LedgerFixture>();
+    script = Script();
+    SetSpreadsheetFactory(std::make_unique<FakeFactory>(script));
+}
+
+void TestExport::cleanup() {
+    SetSpreadsheetFactory(nullptr);
+    w.reset();
+    f.reset();
+}
+
+void TestExport::emptyRangeGivesHeaderAndSummary() {
+    OpenOn(QStringLiteral("2011/01/01"), QStringLiteral("2011/01/31"));
+    w->sSpeedButton4->click();
+    QVERIFY(BoxSeam::History().isEmpty());
+    QCOMPARE(script.books.size(), 1);
+    const Cells& sheet = script.books[0];
+    QCOMPARE(sheet.size(), size_t(72));
+    QCOMPARE(sheet.at({1, 1}), QStringLiteral("日期"));
+    QCOMPARE(sheet.at({1, 2}), QStringLiteral("合计金额"));
+    QCOMPARE(sheet.at({1, 3}), QStringLiteral("服装"));
+    QCOMPARE(sheet.at({1, 17}), QStringLiteral("公份"));
+    QCOMPARE(sheet.at({1, 36}), QStringLiteral("其他"));
+    QCOMPARE(sheet.at({2, 1}), QStringLiteral("单项合计:"));
+    QCOMPARE(sheet.at({2, 2}), QStringLiteral("总:￥0.0"));
+    for (int c = 3; c <= 36; ++c)
+        QCOMPARE(sheet.at({2, c}), QStringLiteral("￥0.0"));
+}
+
+void TestExport::threeDaysGiveFiveRowsInCallOrder() {
+    AddDay(*f, QDate(2010, 4, 3), 3.0, 3.0);
+    AddDay(*f, QDate(2010, 4, 1), 1.0, 1.0);
+    AddDay(*f, QDate(2010, 4, 2), 2.5, 2.5);
+    OpenOn(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/30"));
+    w->sSpeedButton4->click();
+
+    const Cells& sheet = script.books[0];
+    QCOMPARE(sheet, Expected(*w));
+    QCOMPARE(sheet.rbegin()->first.first, 5);
+    QCOMPARE(sheet.at({2, 1}), QLocale().toString(QDate(2010, 4, 1), QLocale::ShortFormat));
+    QCOMPARE(sheet.at({3, 1}), QLocale().toString(QDate(2010, 4, 2), QLocale::ShortFormat));
+    QCOMPARE(sheet.at({4, 1}), QLocale().toString(QDate(2010, 4, 3), QLocale::ShortFormat));
+    QCOMPARE(sheet.at({3, 3}), QStringLiteral("￥2.5"));
+    QCOMPARE(sheet.at({5, 1}), QStringLiteral("单项合计:"));
+    QCOMPARE(sheet.at({5, 2}), QStringLiteral("总:￥6.5"));
+
+    // Creation, workbook, visibility, then each cell reached anew through worksheet 1, row by row.
+    QStringList expected{QStringLiteral("CreateApplication"), QStringLiteral("CreateSheetObject"),
+                         QStringLiteral("WorkBooks"),         QStringLiteral("Add"),
+                         QStringLiteral("~SheetObject"),      QStringLiteral("Visible")};
+    for (int row = 1; row <= 5; ++row)
+        for (int column = 1; column <= 36; ++column)
+            expected << QStringLiteral("WorkSheets(1)") << QStringLiteral("Cells(%1,%2)").arg(row).arg(column)
+                     << QStringLiteral("Value=") + sheet.at({row, column});
+    expected << QStringLiteral("~Application") << QStringLiteral("~Workbook");
+    QCOMPARE(script.calls, expected);
+}
+
+void TestExport::creationFailureShowsTheMessageOnly_data() {
+    QTest::addColumn<QString>("failOn");
+    QTest::newRow("application") << "CreateApplication";
+    QTest::newRow("sheet object") << "CreateSheetObject";
+}
+
+void TestExport::creationFailureShowsTheMessageOnly() {
+    QFETCH(QString, failOn);
+    AddDay(*f, QDate(2010, 4, 1), 1.0, 1.0);
+    OpenOn(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/30"));
+    const Cells before = Expected(*w);
+    script.failOn = failOn;
+    w->sSpeedButton4->click();
+    QCOMPARE(BoxSeam::History().size(), 1);
+    const ShownBox box = BoxSeam::History()[0];
+    QCOMPARE(box.text, QStringLiteral("无法打开Xls文件，请确认已经安装EXCEL."));
+    QCOMPARE(box.caption, QStringLiteral("系统提示"));
+    QCOMPARE(box.icon, BoxIcon::Error);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(script.books.isEmpty());
+    QVERIFY(!script.calls.contains(QStringLiteral("WorkBooks")));
+    QCOMPARE(Expected(*w), before);
+}
+
+void TestExport::errorsBeforeTheDataRowsReachTheErrorBox_data() {
+    QTest::addColumn<QString>("failOn");
+    QTest::addColumn<int>("cellsWritten");
+    QTest::newRow("workbook collection") << "WorkBooks" << 0;
+    QTest::newRow("adding the workbook") << "Add" << 0;
+    QTest::newRow("making it visible") << "Visible" << 0;
+    QTest::newRow("a header cell") << "Cells(1,5)" << 4;
+    QTest::newRow("a header value") << "Value@36" << 35;
+}
+
+void TestExport::errorsBeforeTheDataRowsReachTheErrorBox() {
+    QFETCH(QString, failOn);
+    QFETCH(int, cellsWritten);
+    OpenOn(QStringLiteral("2011/01/01"), QStringLiteral("2011/01/31"));
+    script.failOn = failOn;
+    w->sSpeedButton4->click();
+    QCOMPARE(BoxSeam::History().size(), 1);
+    QCOMPARE(BoxSeam::History()[0].icon, BoxIcon::Error);
+    QCOMPARE(BoxSeam::History()[0].caption, ApplicationTitle());
+    QCOMPARE(BoxSeam::History()[0].text, QStringLiteral("automation call %1 failed.").arg(failOn));
+    const int written = script.books.isEmpty() ? 0 : static_cast<int>(script.books[0].size());
+    QCOMPARE(written, cellsWritten);
+    QVERIFY(!script.calls.contains(QStringLiteral("Cells(2,1)")));
+}
+
+void TestExport::dataRowFailureStopsSilently() {
+    for (int d = 1; d <= 3; ++d)
+        AddDay(*f, QDate(2010, 4, d), d, d);
+    OpenOn(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/30"));
+    script.failOn = QStringLiteral("Cells(3,5)");
+    w->sSpeedButton4->click();
+    QVERIFY(BoxSeam::History().isEmpty());
+    const Cells& sheet = script.books[0];
+    // The header, the first day and row 3 up to column 4 stay; nothing after the failing cell is tried.
+    QCOMPARE(sheet.size(), size_t(36 + 36 + 4));
+    QCOMPARE(sheet.at({3, 4}), Expected(*w).at({3, 4}));
+    QCOMPARE(script.calls.filter(QStringLiteral("Cells(")).last(), QStringLiteral("Cells(3,5)"));
+    QCOMPARE(script.calls.mid(script.calls.size() - 2),
+             (QStringList{QStringLiteral("~Application"), QStringLiteral("~Workbook")}));
+}
+
+void TestExport::secondExportMakesASecondWorkbook() {
+    AddDay(*f, QDate(2010, 4, 1), 1.0, 1.0);
+    OpenOn(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/30"));
+    w->sSpeedButton4->click();
+    const Cells first = script.books[0];
+    w->sSpeedButton4->click();
+    QCOMPARE(script.calls.count(QStringLiteral("CreateApplication")), 2);
+    QCOMPARE(script.books.size(), 2);
+    QCOMPARE(script.books[0], first);
+    QCOMPARE(script.books[1], first);
+}
+
+void TestExport::desktopBackendWritesAWorkbookThatReadsBack() {
+    AddDay(*f, QDate(2010, 4, 1), 1234.5, -12.25);
+    AddDay(*f, QDate(2010, 4, 2), 0.05, 0.05);
+    AddDay(*f, QDate(2010, 4, 3), 3.0, 3.0);
+    OpenOn(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/30"));
+    QStringList opened;
+    SpreadsheetProgram used;
+    SetSpreadsheetFactory(std::make_unique<DesktopSpreadsheets>(
+        [] {
+            return std::optional<SpreadsheetProgram>({QStringLiteral("calc-program"), {QStringLiteral("--calc")}});
+        },
+        [&](const SpreadsheetProgram& program, const QString& path) {
+            used = program;
+            opened << path;
+        }));
+    w->sSpeedButton4->click();
+    w->sSpeedButton4->click();
+    QVERIFY(BoxSeam::History().isEmpty());
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(used.program, QStringLiteral("calc-program"));
+    // Each export is a new workbook in a fresh folder.
+    QVERIFY(QFileInfo(opened[0]).path() != QFileInfo(opened[1]).path());
+    for (const QString& path : opened) {
+        QVERIFY(path.endsWith(QStringLiteral(".xlsx")));
+        QStringList kinds;
+        const Cells cells = ReadXlsx(path, &kinds);
+        QCOMPARE(cells, Expected(*w));
+        QCOMPARE(cells.at({2, 3}), QStringLiteral("￥-12.3"));
+        QCOMPARE(cells.at({5, 2}), QStringLiteral("总:￥1237.6"));
+        QCOMPARE(kinds.size(), 36 * 5);
+        QCOMPARE(kinds.count(QStringLiteral("s")), kinds.size()); // every cell a text cell
+        QDir(QFileInfo(path).path()).removeRecursively();
+    }
+}
+
+void TestExport::desktopBackendWithoutAProgramShowsTheMessage() {
+    OpenOn(QStringLiteral("2011/01/01"), QStringLiteral("2011/01/31"));
+    bool openedAny = false;
+    SetSpreadsheetFactory(
+        std::make_unique<DesktopSpreadsheets>([] { return std::optional<SpreadsheetProgram>(); },
+                                              [&](const SpreadsheetProgram&, const QString&) { openedAny = true; }));
+    w->sSpeedButton4->click();
+    QCOMPARE(BoxSeam::History().size(), 1);
+    QCOMPARE(BoxSeam::History()[0].text, QStringLiteral("无法打开Xls文件，请确认已经安装EXCEL."));
+    QVERIFY(!openedAny);
+}
+
+void TestExport::findsTheDesktopsSpreadsheetProgram_data() {
+    QTest::addColumn<QStringList>("installed"); // programs on the PATH
+    QTest::addColumn<QString>("xdgDefault");    // what xdg-mime names as the xlsx default
+    QTest::addColumn<QString>("program");       // empty: none found
+    QTest::addColumn<QStringList>("arguments");
+    const QStringList all{"xdg-mime", "xdg-open", "soffice", "gnumeric"};
+    QTest::newRow("desktop default first") << all << "libreoffice-calc.desktop"
+                                           << "xdg-open" << QStringList{};
+    QTest::newRow("no default: calc") << all << ""
+                                      << "soffice" << QStringList{"--calc"};
+    QTest::newRow("no xdg tools: calc") << QStringList{"soffice", "gnumeric"} << ""
+                                        << "soffice" << QStringList{"--calc"};
+    QTest::newRow("gnumeric last") << QStringList{"xdg-mime", "xdg-open", "gnumeric"} << ""
+                                   << "gnumeric" << QStringList{};
+    QTest::newRow("nothing") << QStringList{"xdg-mime", "xdg-open"} << ""
+                             << "" << QStringList{};
+}
+
+void TestExport::findsTheDesktopsSpreadsheetProgram() {
+    QFETCH(QStringList, installed);
+    QFETCH(QString, xdgDefault);
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QTemporaryDir bin;
+    for (const QString& name : installed) {
+        QFile script(bin.filePath(name));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        const QString body = name == u"xdg-mime" ? QStringLiteral("echo '%1'").arg(xdgDefault) : QString();
+        script.write(QStringLiteral("#!/bin/sh\n%1\n").arg(body).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const auto found = FindSpreadsheetProgram();
+    qputenv("PATH", path);
+    QCOMPARE(found.has_value(), !program.isEmpty());
+    if (found) {
+        QCOMPARE(QFileInfo(found->program).fileName(), program);
+        QCOMPARE(found->arguments, arguments);
+    }
+}
+
+VANTORA_TEST_MAIN(TestExport)
+#include "tst_export.moc"

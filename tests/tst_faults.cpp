@@ -1,0 +1,246 @@
+// Faults the program must survive: a save killed half-way, a full disk, and texts that look like anything.
+#include "app/Vantora.h"
+#include "ledger/DayCalendar.h"
+#include "ledger/Un_FrmMain.h"
+#include "store/Query.h"
+#include "store/Statements.h"
+#include "store/UDM.h"
+#include "store/Un_function.h"
+#include "support/Fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace {
+
+const QDate kFirstDay(2020, 1, 1);
+
+// The child side of the kill test: saves one new day after another through the main window, saying which day it
+// is about to save; the outcome box (echoed by the scripted seam) says whether it was reported saved.
+int RunSavingChild(const QString& dir) {
+    SetAppDir(dir);
+    FrmDM = new TFrmDM();
+    FrmDM->DataModuleCreate();
+    TFrmMain window;
+    for (int i = 0;; ++i) {
+        const QDate day = kFirstDay.addDays(i);
+        window.sMonthCalendar1->SetDate(day);
+        window.AmountEdit(0)->setText(QString::number(i % 1000));
+        window.s_note->setPlainText(QStringLiteral("第%1天的日记").arg(i));
+        std::printf("DAY\t%s\n", qPrintable(DateText(day)));
+        std::fflush(stdout);
+        window.btnsave->click();
+    }
+}
+
+} // namespace
+
+class TestFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void killedSaveNeverCorruptsOrLosesAReportedSave();
+    void fullDiskFailsTheSaveAndKeepsEverything();
+    void textsRoundTripExactly_data();
+    void textsRoundTripExactly();
+    void pastedRemarkIsCutAt255();
+};
+
+void TestFaults::killedSaveNeverCorruptsOrLosesAReportedSave() {
+    LedgerFixture fixture(false);
+    int reportedSaves = 0;
+    for (int round = 0; round < 25; ++round) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VANTORA_FAULT_CHILD"), fixture.Dir());
+        env.insert(QStringLiteral("VANTORA_SCRIPTED_BOXES"), QString());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(10000));
+        QTest::qWait(QRandomGenerator::global()->bounded(20, 400));
+        child.kill(); // SIGKILL: no chance to finish the statement
+        QVERIFY(child.waitForFinished());
+
+        // Every day whose save was reported must be there with what was typed.
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n');
+        QString day;
+        for (const QString& line : lines) {
+            if (line.startsWith(QStringLiteral("DAY\t")))
+                day = line.mid(4);
+            else if (line.endsWith(QStringLiteral("\t记录保存成功!")) ||
+                     line.endsWith(QStringLiteral("\t保存数据成功！"))) {
+                const int i = static_cast<int>(kFirstDay.daysTo(DateParam(day)));
+                QCOMPARE(fixture.Scalar(QStringLiteral("select R1_fuzhuang from tbl_record where Redate = ?"), {day})
+                             .toDouble(),
+                         double(i % 1000));
+                QCOMPARE(
+                    fixture.Scalar(QStringLiteral("select Renote from tbl_record where Redate = ?"), {day}).toString(),
+                    QStringLiteral("第%1天的日记").arg(i));
+                ++reportedSaves;
+            } else if (line.startsWith(QStringLiteral("BOX"))) {
+                QFAIL(qPrintable(QStringLiteral("unexpected box: ") + line));
+            }
+        }
+        QCOMPARE(fixture.Scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    }
+    QVERIFY(reportedSaves > 25);
+}
+
+void TestFaults::fullDiskFailsTheSaveAndKeepsEverything() {
+    QTemporaryDir mountPoint;
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=1m"), QStringLiteral("tmpfs"), mountPoint.path()});
+    if (!mount.waitForFinished() || mount.exitCode() != 0)
+        QSKIP("cannot mount a small filesystem here (needs root)");
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path}); }
+    } unmount{mountPoint.path()};
+
+    LedgerFixture fixture(false);
+    const QString ledger = mountPoint.path() + QStringLiteral("/vantora.dll");
+    QVERIFY(QFile::copy(fixture.DbPath(), ledger));
+    SetAppDir(mountPoint.path());
+    FrmDM->DataModuleCreate();
+    {
+        TFrmMain window;
+        window.show();
+        // One saved day first, so both the insert and the update meet the full disk.
+        window.sMonthCalendar1->SetDate(QDate(2021, 3, 1));
+        window.AmountEdit(0)->setText(QStringLiteral("12.5"));
+        window.btnsave->click();
+        QCOMPARE(BoxSeam::History().last().text, QStringLiteral("记录保存成功!"));
+
+        // Fill the disk.
+        QFile filler(mountPoint.path() + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        QFile ledgerFile(ledger);
+        QVERIFY(ledgerFile.open(QIODevice::ReadOnly));
+        const QByteArray before = ledgerFile.readAll();
+        ledgerFile.close();
+
+        const QString bigDiary = QString(300000, QChar(u'账'));
+        struct Case {
+            QDate day;
+            QString message;
+            BoxIcon icon;
+        };
+        for (const Case& c : {Case{QDate(2021, 3, 1), QStringLiteral("保存数据失败！"), BoxIcon::Error},
+                              Case{QDate(2021, 3, 2), QStringLiteral("保存失败！"), BoxIcon::Information}}) {
+            window.sMonthCalendar1->SetDate(c.day);
+            window.AmountEdit(1)->setText(QStringLiteral("7"));
+            window.s_note->setPlainText(bigDiary);
+            BoxSeam::ClearHistory();
+            window.btnsave->click();
+            QCOMPARE(BoxSeam::History().size(), 1);
+            QCOMPARE(BoxSeam::History().first().text, c.message);
+            QCOMPARE(BoxSeam::History().first().icon, c.icon);
+            // What was typed stays on screen.
+            QCOMPARE(window.AmountEdit(1)->text(), QStringLiteral("7"));
+            QCOMPARE(window.s_note->toPlainText(), bigDiary);
+        }
+        QVERIFY(ledgerFile.open(QIODevice::ReadOnly));
+        QCOMPARE(ledgerFile.readAll(), before);
+        ledgerFile.close();
+        QFile::remove(filler.fileName());
+    }
+    delete FrmDM;
+    FrmDM = nullptr;
+    QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fullcheck"));
+    check.setDatabaseName(ledger);
+    QVERIFY(check.open());
+    {
+        QSqlQuery q(check);
+        QVERIFY(q.exec(QStringLiteral("pragma integrity_check")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(q.exec(QStringLiteral("select count(*), sum(R1_fuzhuang), sum(R1_xiemao) from tbl_record")) &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toDouble(), 12.5);
+        QCOMPARE(q.value(2).toDouble(), 0.0);
+    }
+    check.close();
+    check = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("fullcheck"));
+}
+
+void TestFaults::textsRoundTripExactly_data() {
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<QString>("diary");
+    QTest::newRow("quotes") << R"(it's "quoted" `back`)"
+                            << R"(He said: "don't"; she said 'ok'.)";
+    QTest::newRow("SQL-looking") << "'); delete from tbl_record; --"
+                                 << "x' or '1'='1\n; drop table tbl_login;";
+    QTest::newRow("parameter markers") << ":pdate :p1 ? ?1 @a $b"
+                                       << "values(:pnote, :pheji)";
+    QTest::newRow("control characters inside")
+        << QStringLiteral("a\x01\x02\tb") << QStringLiteral("a\x07\x1b[31m\nb");
+    QTest::newRow("remark blanks kept") << "  spaces around  "
+                                        << "diary";
+    QTest::newRow("emoji and Chinese") << QStringLiteral("早餐🍜 ￥12") << QStringLiteral("今天😀很开心\n第二行👍");
+    QTest::newRow("1 MB diary") << QString(255, QChar(u'备')) << QString(1 << 20, QChar(u'日')) + QStringLiteral("end");
+    QTest::newRow("NUL-free empty") << ""
+                                    << "";
+}
+
+void TestFaults::textsRoundTripExactly() {
+    QFETCH(QString, remark);
+    QFETCH(QString, diary);
+    LedgerFixture fixture;
+    TFrmMain window;
+    window.show();
+    window.sMonthCalendar1->SetDate(QDate(2022, 7, 7));
+    window.s_beizhu->setText(remark);
+    window.s_note->setPlainText(diary);
+    window.btnsave->click();
+    QCOMPARE(BoxSeam::History().last().text, QStringLiteral("记录保存成功!"));
+    window.sMonthCalendar1->SetDate(QDate(2022, 7, 8));
+    QCOMPARE(window.s_note->toPlainText(), QString());
+    window.sMonthCalendar1->SetDate(QDate(2022, 7, 7));
+    QCOMPARE(window.s_beizhu->text(), remark);
+    QCOMPARE(window.s_note->toPlainText(), diary);
+    QCOMPARE(fixture.Scalar(QStringLiteral("select Renote from tbl_record")).toString(), diary);
+    QCOMPARE(fixture.Scalar(QStringLiteral("select count(*) from tbl_login")).toInt(), 1);
+}
+
+void TestFaults::pastedRemarkIsCutAt255() {
+    LedgerFixture fixture;
+    TFrmMain window;
+    window.show();
+    const QString longText = QString(254, QChar(u'x')) + QStringLiteral("😀") + QString(100, QChar(u'y'));
+    window.s_beizhu->clear();
+    window.s_beizhu->insert(longText); // as a paste: the entry limit applies
+    QCOMPARE(window.s_beizhu->text().size(), 255);
+    QVERIFY(window.s_beizhu->text().startsWith(QString(254, QChar(u'x'))));
+    window.btnsave->click();
+    QCOMPARE(BoxSeam::History().last().text, QStringLiteral("记录保存成功!"));
+    QVERIFY(fixture.Scalar(QStringLiteral("select length(R_beizhu) from tbl_record")).toInt() <= 255);
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    SetupApplication(app);
+    const QByteArray childDir = qgetenv("VANTORA_FAULT_CHILD");
+    if (!childDir.isEmpty())
+        return RunSavingChild(QString::fromLocal8Bit(childDir));
+    TestFaults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_faults.moc"

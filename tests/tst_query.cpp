@@ -1,0 +1,553 @@
+// The query window: range list and sums, charts, chart picture.
+#include "app/Vantora.h"
+#include "query/CategoryChart.h"
+#include "query/ChartFormats.h"
+#include "query/DateField.h"
+#include "query/SearchListModel.h"
+#include "query/Un_FrmSearch.h"
+#include "store/Catalogue.h"
+#include "store/Numbers.h"
+#include "store/Statements.h"
+#include "store/Un_function.h"
+#include "support/Fixture.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+using Amounts = QList<QPair<QString, QVariant>>;
+
+// A saved day behind the program's back: the total and the named amounts, every other amount NULL.
+void AddDay(LedgerFixture& f, QDate day, QVariant total, const Amounts& amounts = {}) {
+    QString columns = QStringLiteral("Redate,R_heji");
+    QString marks = QStringLiteral("?,?");
+    QVariantList values{DateText(day), total};
+    for (const auto& [column, value] : amounts) {
+        columns += u',' + column;
+        marks += QStringLiteral(",?");
+        values << value;
+    }
+    f.Exec(QStringLiteral("insert into tbl_record(%1) values(%2)").arg(columns, marks), values);
+}
+
+QString Shown(QDate day) {
+    return QLocale().toString(day, QLocale::ShortFormat);
+}
+
+// The list's column 1, row by row.
+QStringList FirstColumn(const TFrmSearch& w) {
+    QStringList texts;
+    for (int row = 0; row < w.listModel->RowCount(); ++row)
+        texts << w.listModel->Text(row, 0);
+    return texts;
+}
+
+struct Recorded {
+    QString sql;
+    QVariantMap bound;
+};
+
+// Every statement issued while it lives.
+class StatementLog {
+public:
+    StatementLog() {
+        Query::SetRecorder([this](const QString& sql, const QVariantMap& bound) { items.append({sql, bound}); });
+    }
+    ~StatementLog() { Query::SetRecorder({}); }
+    QList<Recorded> items;
+};
+
+} // namespace
+
+class TestQuery : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void opensOnTheLast31Days();
+    void listsTheRange_data();
+    void listsTheRange();
+    void amountTexts();
+    void listingIssuesItsStatementsWordForWord();
+    void secondListingReplacesTheFirst();
+    void rowColoursAlternateIncludingSummary();
+    void databaseErrorEndsTheListingAndRedraws();
+    void tabSwitchShowsTheListButtonsOnlyOnTheList();
+    void dateFieldReadsNullDateWhenEmptyOrInvalid_data();
+    void dateFieldReadsNullDateWhenEmptyOrInvalid();
+    void dropDownCalendarSetsTheField();
+
+    void chartTitlesForAKnownRange();
+    void analysisRightAfterOpeningTitlesZero();
+    void chartsHoldAll34PointsInCatalogueOrder();
+    void percentages_data();
+    void percentages();
+    void numberFormats_data();
+    void numberFormats();
+    void radioButtonsOnlySwitchVisibility();
+
+    void pictureIsAlwaysTheBmpOfThePie();
+    void pictureToAnUncreatableFileShowsTheError();
+
+private:
+    std::unique_ptr<LedgerFixture> f;
+    std::unique_ptr<TFrmSearch> w;
+    void Open() {
+        w = std::make_unique<TFrmSearch>();
+        w->show();
+    }
+    void List(const QString& begin, const QString& end) {
+        w->datebegin->SetText(begin);
+        w->dateend->SetText(end);
+        w->sSpeedButton1->click();
+    }
+};
+
+void TestQuery::init() {
+    f = std::make_unique<LedgerFixture>();
+    RangeTotal = 0;
+}
+
+void TestQuery::cleanup() {
+    w.reset();
+    f.reset();
+}
+
+void TestQuery::opensOnTheLast31Days() {
+    const QDate today = QDate::currentDate();
+    AddDay(*f, today.addDays(-31), 1.0);
+    AddDay(*f, today.addDays(-30), 2.0);
+    AddDay(*f, today, 3.0);
+    AddDay(*f, today.addDays(1), 4.0);
+    Open();
+    QCOMPARE(w->sPageControl1->currentWidget(), w->sTabSheet1);
+    QCOMPARE(w->datebegin->Date(), today.addDays(-30));
+    QCOMPARE(w->dateend->Date(), today);
+    QCOMPARE(FirstColumn(*w), (QStringList{Shown(today.addDays(-30)), Shown(today), QStringLiteral("单项合计:")}));
+    QCOMPARE(w->listModel->Text(2, 1), QStringLiteral("总:￥5.0"));
+    // The show sequence leaves the range total at 0 although its listing summed 5.
+    QCOMPARE(RangeTotal, 0.0);
+    QVERIFY(BoxSeam::History().isEmpty());
+}
+
+void TestQuery::listsTheRange_data() {
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QStringList>("listed"); // ISO days
+    QTest::addColumn<double>("total");
+    // Saved days: 2010-03-31 (1), 2010-04-01 (10), 2010-04-15 (100), 2010-05-01 (1000), 2010-05-02 (10000).
+    QTest::newRow("both ends included") << "2010/04/01"
+                                        << "2010/05/01" << QStringList{"2010-04-01", "2010-04-15", "2010-05-01"}
+                                        << 1110.0;
+    QTest::newRow("one day") << "2010/04/15"
+                             << "2010/04/15" << QStringList{"2010-04-15"} << 100.0;
+    QTest::newRow("no saved day") << "2011/01/01"
+                                  << "2011/12/31" << QStringList{} << 0.0;
+    QTest::newRow("begin after end") << "2010/05/01"
+                                     << "2010/04/01" << QStringList{} << 0.0;
+    QTest::newRow("empty begin from 1899-12-30")
+        << ""
+        << "2010/04/15" << QStringList{"2010-03-31", "2010-04-01", "2010-04-15"} << 111.0;
+    QTest::newRow("invalid begin from 1899-12-30") << "2010/02/30"
+                                                   << "2010/04/01" << QStringList{"2010-03-31", "2010-04-01"} << 11.0;
+    QTest::newRow("empty end up to 1899-12-30") << "2010/04/01"
+                                                << "" << QStringList{} << 0.0;
+    QTest::newRow("partly typed end") << ""
+                                      << "2010/05" << QStringList{} << 0.0;
+}
+
+void TestQuery::listsTheRange() {
+    QFETCH(QString, begin);
+    QFETCH(QString, end);
+    QFETCH(QStringList, listed);
+    QFETCH(double, total);
+    AddDay(*f, QDate(2010, 3, 31), 1.0);
+    AddDay(*f, QDate(2010, 4, 1), 10.0);
+    AddDay(*f, QDate(2010, 4, 15), 100.0);
+    AddDay(*f, QDate(2010, 5, 1), 1000.0);
+    AddDay(*f, QDate(2010, 5, 2), 10000.0);
+    Open();
+    List(begin, end);
+
+    QStringList expected;
+    for (const QString& iso : listed)
+        expected << Shown(QDate::fromString(iso, Qt::ISODate));
+    expected << QStringLiteral("单项合计:");
+    QCOMPARE(FirstColumn(*w), expected);
+    QCOMPARE(RangeTotal, total);
+    const int summary = w->listModel->RowCount() - 1;
+    QCOMPARE(w->listModel->Text(summary, 1), QStringLiteral("总:￥") + Format1(total));
+    QCOMPARE(w->listModel->RowTexts(summary).size(), 36);
+    if (listed.isEmpty()) {
+        for (int column = 2; column < 36; ++column)
+            QCOMPARE(w->listModel->Text(summary, column), QStringLiteral("￥0.0"));
+    }
+}
+
+void TestQuery::amountTexts() {
+    const auto& c = Categories();
+    AddDay(*f, QDate(2010, 4, 1), 15.25,
+           {{c[0].Column(), 12.0}, {c[1].Column(), 3.25}, {c[2].Column(), 0.0}, {c[33].Column(), -0.05}});
+    AddDay(*f, QDate(2010, 4, 2), QVariant(), {{c[0].Column(), 0.04}});
+    Open();
+    List(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/02"));
+    QCOMPARE(w->listModel->RowCount(), 3);
+    const QStringList first = w->listModel->RowTexts(0);
+    QCOMPARE(first.size(), 36);
+    QCOMPARE(first[1], QStringLiteral("￥15.3"));
+    QCOMPARE(first[2], QStringLiteral("￥12.0"));
+    QCOMPARE(first[3], QStringLiteral("￥3.3"));
+    QCOMPARE(first[4], QStringLiteral("￥0.0"));
+    QCOMPARE(first[5], QStringLiteral("￥0.0")); // NULL
+    QCOMPARE(first[35], QStringLiteral("￥-0.1"));
+    QCOMPARE(w->listModel->Text(1, 1), QStringLiteral("￥0.0")); // NULL total
+    // The summary sums come from the store, not from the shown (rounded) texts.
+    QCOMPARE(w->listModel->Text(2, 1), QStringLiteral("总:￥15.3"));
+    QCOMPARE(w->listModel->Text(2, 2), QStringLiteral("￥12.0"));
+    QCOMPARE(w->listModel->Text(2, 35), QStringLiteral("￥-0.1"));
+    QCOMPARE(RangeTotal, 15.25);
+}
+
+void TestQuery::listingIssuesItsStatementsWordForWord() {
+    Open();
+    w->datebegin->SetText(QStringLiteral("2010/04/01"));
+    w->dateend->SetText(QStringLiteral("2010/05/01"));
+    StatementLog log;
+    w->sSpeedButton1->click();
+    QCOMPARE(log.items.size(), 36);
+    QCOMPARE(log.items[0].sql, QStringLiteral("Select * from tbl_record where 1=1 \r\nand Redate between :p1 and :p2 "
+                                              "order by redate"));
+    QCOMPARE(log.items[1].sql,
+             QStringLiteral("Select sum(R_heji) as R_heji from tbl_record where Redate between :p1 and :p2"));
+    QCOMPARE(log.items[2].sql, QStringLiteral("Select sum(R1_fuzhuang) as R1_fuzhuang from tbl_record where Redate "
+                                              "between :p1 and :p2"));
+    for (int k = 0; k < kCategoryCount; ++k)
+        QCOMPARE(log.items[2 + k].sql, Sql::RangeColumnSum(Categories()[static_cast<size_t>(k)].Column()));
+    for (const Recorded& r : log.items) {
+        QCOMPARE(r.bound.value(QStringLiteral("p1")).toString(), QStringLiteral("2010-04-01"));
+        QCOMPARE(r.bound.value(QStringLiteral("p2")).toString(), QStringLiteral("2010-05-01"));
+    }
+
+    log.items.clear();
+    w->sSpeedButton2->click();
+    QCOMPARE(log.items.size(), 1);
+    QCOMPARE(log.items[0].sql, Sql::CategorySums());
+}
+
+void TestQuery::secondListingReplacesTheFirst() {
+    AddDay(*f, QDate(2010, 4, 2), 2.0);
+    AddDay(*f, QDate(2010, 4, 1), 1.0);
+    Open();
+    List(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/30"));
+    const QStringList once = FirstColumn(*w);
+    w->sSpeedButton1->click();
+    QCOMPARE(FirstColumn(*w), once);
+    QCOMPARE(once, (QStringList{Shown(QDate(2010, 4, 1)), Shown(QDate(2010, 4, 2)), QStringLiteral("单项合计:")}));
+    QCOMPARE(w->sListView1->model()->rowCount(), 3);
+}
+
+void TestQuery::rowColoursAlternateIncludingSummary() {
+    for (int d = 1; d <= 3; ++d)
+        AddDay(*f, QDate(2010, 4, d), 1.0);
+    Open();
+    List(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/03"));
+    QAbstractItemModel* model = w->sListView1->model();
+    QCOMPARE(model->rowCount(), 4);
+    const QColor white(255, 255, 255);
+    const QColor tint(237, 251, 179);
+    const QList<QColor> expected{white, tint, white, tint};
+    for (int row = 0; row < 4; ++row) {
+        for (int column : {0, 1, 35})
+            QCOMPARE(model->data(model->index(row, column), Qt::BackgroundRole).value<QColor>(), expected[row]);
+    }
+}
+
+void TestQuery::databaseErrorEndsTheListingAndRedraws() {
+    AddDay(*f, QDate(2010, 4, 1), 1.0);
+    // A stored day that is no calendar day ends the listing at that row.
+    f->Exec(QStringLiteral("insert into tbl_record(Redate, R_heji) values('2010-13-45', 2.0)"));
+    Open();
+    BoxSeam::ClearHistory();
+    List(QStringLiteral("2010/04/01"), QStringLiteral("2011/01/01"));
+    QCOMPARE(BoxSeam::History().size(), 1);
+    QCOMPARE(BoxSeam::History()[0].icon, BoxIcon::Error);
+    QCOMPARE(BoxSeam::History()[0].text, QStringLiteral("'2010-13-45' is not a valid date."));
+    // The rows added before the error stay, and the list is redrawn with them.
+    QVERIFY(!w->listModel->Updating());
+    QCOMPARE(w->sListView1->model()->rowCount(), 1);
+    QCOMPARE(w->sListView1->model()->index(0, 1).data().toString(), QStringLiteral("￥1.0"));
+    QCOMPARE(RangeTotal, 0.0);
+}
+
+void TestQuery::tabSwitchShowsTheListButtonsOnlyOnTheList() {
+    Open();
+    QVERIFY(w->sSpeedButton1->isVisible());
+    w->sPageControl1->setCurrentWidget(w->sTabSheet2);
+    QVERIFY(!w->sSpeedButton1->isVisible());
+    QVERIFY(!w->sSpeedButton4->isVisible());
+    QVERIFY(w->datebegin->isVisible());
+    QVERIFY(w->dateend->isVisible());
+    w->sPageControl1->setCurrentWidget(w->sTabSheet1);
+    QVERIFY(w->sSpeedButton1->isVisible());
+    QVERIFY(w->sSpeedButton4->isVisible());
+}
+
+void TestQuery::dateFieldReadsNullDateWhenEmptyOrInvalid_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("complete") << "2010/04/01" << QDate(2010, 4, 1);
+    QTest::newRow("empty") << "" << QDate(1899, 12, 30);
+    QTest::newRow("no such day") << "2010/02/30" << QDate(1899, 12, 30);
+    QTest::newRow("month 13") << "2010/13/01" << QDate(1899, 12, 30);
+    QTest::newRow("day missing") << "2010/04" << QDate(1899, 12, 30);
+    QTest::newRow("letters refused by the mask") << "abcd/ef/gh" << QDate(1899, 12, 30);
+}
+
+void TestQuery::dateFieldReadsNullDateWhenEmptyOrInvalid() {
+    QFETCH(QString, typed);
+    QFETCH(QDate, date);
+    TDateField field;
+    field.SetText(typed);
+    QCOMPARE(field.Date(), date);
+    QCOMPARE(field.Text().size(), 10); // blanks stand for the places not typed
+}
+
+void TestQuery::dropDownCalendarSetsTheField() {
+    TDateField field;
+    field.resize(86, 21);
+    field.show();
+    field.Clear();
+    field.DropButton()->click();
+    QVERIFY(field.Calendar()->isVisible());
+    field.Calendar()->setSelectedDate(QDate(2012, 2, 29));
+    emit field.Calendar()->clicked(QDate(2012, 2, 29));
+    QCOMPARE(field.Date(), QDate(2012, 2, 29));
+    QCOMPARE(field.Text(), QStringLiteral("2012/02/29"));
+    QVERIFY(!field.Calendar()->isVisible());
+}
+
+void TestQuery::chartTitlesForAKnownRange() {
+    AddDay(*f, QDate(2010, 4, 1), 1000.0);
+    AddDay(*f, QDate(2010, 5, 1), 234.5);
+    Open();
+    List(QStringLiteral("2010/04/01"), QStringLiteral("2010/05/01"));
+    w->sSpeedButton2->click();
+    QCOMPARE(w->DBChart_bing->Title(), QStringLiteral("消费明细项分析图  20100401 / 20100501  消费总金额￥1234.5"));
+    QCOMPARE(w->DBChart_zhu->Title(), QStringLiteral("消费明细项分析图  20100401 / 20100501   消费总金额￥1234.5"));
+
+    // New dates without a listing: the new dates, the last listing's total.
+    w->datebegin->Clear();
+    w->dateend->SetText(QStringLiteral("2010/04/30"));
+    w->sSpeedButton2->click();
+    QCOMPARE(w->DBChart_bing->Title(), QStringLiteral("消费明细项分析图  18991230 / 20100430  消费总金额￥1234.5"));
+}
+
+void TestQuery::analysisRightAfterOpeningTitlesZero() {
+    const QDate today = QDate::currentDate();
+    AddDay(*f, today, 20.0, {{Categories()[3].Column(), 20.0}});
+    Open();
+    w->sPageControl1->setCurrentWidget(w->sTabSheet2);
+    w->sSpeedButton2->click();
+    const QString range =
+        today.addDays(-30).toString(QStringLiteral("yyyyMMdd")) + " / " + today.toString(QStringLiteral("yyyyMMdd"));
+    QCOMPARE(w->DBChart_bing->Title(),
+             QStringLiteral("消费明细项分析图  ") + range + QStringLiteral("  消费总金额￥0.0"));
+    QCOMPARE(w->DBChart_zhu->Title(),
+             QStringLiteral("消费明细项分析图  ") + range + QStringLiteral("   消费总金额￥0.0"));
+    // The points are the range's sums all the same.
+    QCOMPARE(w->DBChart_bing->Value(3), 20.0);
+    QCOMPARE(w->DBChart_zhu->Value(3), 20.0);
+}
+
+void TestQuery::chartsHoldAll34PointsInCatalogueOrder() {
+    const auto& c = Categories();
+    AddDay(*f, QDate(2010, 4, 1), 0.0, {{c[0].Column(), 5.0}, {c[20].Column(), 7.5}});
+    AddDay(*f, QDate(2010, 4, 2), 0.0, {{c[20].Column(), 2.5}});
+    Open();
+    w->sPageControl1->setCurrentWidget(w->sTabSheet2);
+    w->datebegin->SetText(QStringLiteral("2010/04/01"));
+    w->dateend->SetText(QStringLiteral("2010/04/02"));
+    w->sSpeedButton2->click();
+    QPieSeries* pie = w->DBChart_bing->Series1();
+    QCOMPARE(pie->count(), 34);
+    QCOMPARE(w->DBChart_zhu->PointCount(), 34);
+    const auto& palette = CategoryChart::PiePalette();
+    for (int i = 0; i < 34; ++i) {
+        QCOMPARE(w->DBChart_bing->Label(i), c[static_cast<size_t>(i)].Label());
+        QCOMPARE(w->DBChart_zhu->MarkText(i), c[static_cast<size_t>(i)].Label());
+        QCOMPARE(pie->slices()[i]->color(), palette[static_cast<size_t>(i % 16)]);
+        QCOMPARE(w->DBChart_zhu->PointColour(i), QColor(0, 128, 0));
+    }
+    QCOMPARE(w->DBChart_bing->Value(0), 5.0);
+    QCOMPARE(w->DBChart_bing->Value(20), 10.0);
+    QCOMPARE(w->DBChart_bing->LegendText(20), QStringLiteral("10 电费"));
+    QCOMPARE(w->DBChart_bing->MarkText(20), QStringLiteral("电费 66.67 %"));
+    QCOMPARE(w->DBChart_bing->MarkText(1), QStringLiteral("鞋帽 0 %"));
+
+    // Both fill the chart area between the side margins, one of them visible.
+    QCOMPARE(w->DBChart_bing->geometry(), w->DBChart_zhu->geometry());
+    QCOMPARE(w->DBChart_bing->x(), 30);
+    QCOMPARE(w->DBChart_bing->width(), w->sTabSheet2->width() - 60);
+    QCOMPARE(w->DBChart_bing->y(), 33);
+    QCOMPARE(w->DBChart_bing->geometry().bottom(), w->sTabSheet2->height() - 1);
+}
+
+void TestQuery::percentages_data() {
+    QTest::addColumn<QList<double>>("values"); // the first categories; the rest 0
+    QTest::addColumn<QStringList>("marks");
+    QTest::newRow("one category holds all")
+        << QList<double>{0, 0, 42.5} << QStringList{"服装 0 %", "鞋帽 0 %", "饰品 100 %", "蔬菜 0 %"};
+    QTest::newRow("negatives by absolute value")
+        << QList<double>{30, -10} << QStringList{"服装 75 %", "鞋帽 25 %", "饰品 0 %"};
+    QTest::newRow("thirds") << QList<double>{1, 1, 1} << QStringList{"服装 33.33 %", "鞋帽 33.33 %", "饰品 33.33 %"};
+    QTest::newRow("one eighth") << QList<double>{1, 7} << QStringList{"服装 12.5 %", "鞋帽 87.5 %"};
+    QTest::newRow("nothing spent") << QList<double>{} << QStringList{"服装 0 %", "鞋帽 0 %", "其他 0 %"};
+}
+
+void TestQuery::percentages() {
+    QFETCH(QList<double>, values);
+    QFETCH(QStringList, marks);
+    CategoryChart chart(CategoryChart::Kind::Pie);
+    std::vector<double> points(34, 0.0);
+    for (int i = 0; i < values.size(); ++i)
+        points[static_cast<size_t>(i)] = values[i];
+    chart.LoadPoints(points);
+    for (int i = 0; i < marks.size(); ++i) {
+        const int point = marks[i].startsWith(QStringLiteral("其他")) ? 33 : i;
+        QCOMPARE(chart.MarkText(point), marks[i]);
+    }
+}
+
+void TestQuery::numberFormats_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("grouped");
+    QTest::newRow("zero") << 0.0 << "0 %"
+                          << "0";
+    QTest::newRow("whole") << 25.0 << "25 %"
+                           << "25";
+    QTest::newRow("one decimal") << 12.5 << "12.5 %"
+                                 << "12.5";
+    QTest::newRow("rounded half away") << 0.125 << "0.13 %"
+                                       << "0.125";
+    QTest::newRow("small rounds to zero") << 0.0001 << "0 %"
+                                          << "0";
+    QTest::newRow("thousands") << 1234567.8915 << "1234567.89 %"
+                               << "1,234,567.892";
+    QTest::newRow("exactly a thousand") << 1000.0 << "1000 %"
+                                        << "1,000";
+    QTest::newRow("negative") << -1234.5 << "-1234.5 %"
+                              << "-1,234.5";
+    QTest::newRow("negative to zero") << -0.0001 << "0 %"
+                                      << "0";
+    QTest::newRow("hundred") << 100.0 << "100 %"
+                             << "100";
+}
+
+void TestQuery::numberFormats() {
+    QFETCH(double, value);
+    QFETCH(QString, percent);
+    QFETCH(QString, grouped);
+    QCOMPARE(FormatPercent(value), percent);
+    QCOMPARE(FormatGrouped(value), grouped);
+}
+
+void TestQuery::radioButtonsOnlySwitchVisibility() {
+    AddDay(*f, QDate::currentDate(), 9.0, {{Categories()[0].Column(), 9.0}});
+    Open();
+    w->sPageControl1->setCurrentWidget(w->sTabSheet2);
+    QVERIFY(w->DBChart_bing->isVisible());
+    QVERIFY(!w->DBChart_zhu->isVisible());
+    const QString title = w->DBChart_bing->Title();
+    StatementLog log;
+    // A day saved meanwhile shows only after the next 分析.
+    AddDay(*f, QDate::currentDate().addDays(-1), 1.0, {{Categories()[0].Column(), 1.0}});
+    const QPoint middle = w->DBChart_bing->geometry().center();
+    auto seenChart = [&] {
+        QWidget* seen = w->sTabSheet2->childAt(middle);
+        while (seen && seen->parentWidget() != w->sTabSheet2)
+            seen = seen->parentWidget();
+        return seen;
+    };
+    QCOMPARE(seenChart(), w->DBChart_bing);
+    w->Rb_zhu->click();
+    // Exactly one chart is shown.
+    QVERIFY(w->DBChart_zhu->isVisible());
+    QVERIFY(!w->DBChart_bing->isVisible());
+    QCOMPARE(seenChart(), w->DBChart_zhu);
+    w->Rb_bing->click();
+    QCOMPARE(seenChart(), w->DBChart_bing);
+    QVERIFY(w->DBChart_bing->isVisible());
+    QVERIFY(!w->DBChart_zhu->isVisible());
+    QVERIFY(log.items.isEmpty());
+    QCOMPARE(w->DBChart_bing->Value(0), 9.0);
+    QCOMPARE(w->DBChart_bing->Title(), title);
+}
+
+void TestQuery::pictureIsAlwaysTheBmpOfThePie() {
+    AddDay(*f, QDate::currentDate(), 30.0, {{Categories()[0].Column(), 10.0}, {Categories()[5].Column(), 20.0}});
+    Open();
+    w->sPageControl1->setCurrentWidget(w->sTabSheet2);
+    w->Rb_zhu->click();
+    QVERIFY(w->DBChart_zhu->isVisible());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.jpg"));
+    QFile::remove(path);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(500000, 'x')); // replaced without a question
+    }
+    BoxSeam::QueueFileName(path);
+    w->sSpeedButton3->click();
+    QVERIFY(BoxSeam::History().isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("BM"));
+    QImage picture;
+    QVERIFY(picture.loadFromData(bytes, "BMP"));
+    QCOMPARE(picture.size(), w->DBChart_bing->size());
+    const QImage pie = w->DBChart_bing->grab().toImage().convertToFormat(picture.format());
+    const QImage bar = w->DBChart_zhu->grab().toImage().convertToFormat(picture.format());
+    QCOMPARE(picture, pie);
+    QVERIFY(picture != bar);
+
+    // Cancelling the dialog writes nothing.
+    QFile::remove(path);
+    w->sSpeedButton3->click();
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestQuery::pictureToAnUncreatableFileShowsTheError() {
+    Open();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("no such folder/chart.bmp"));
+    BoxSeam::QueueFileName(path);
+    w->sSpeedButton3->click();
+    QCOMPARE(BoxSeam::History().size(), 1);
+    const ShownBox box = BoxSeam::History()[0];
+    QCOMPARE(box.icon, BoxIcon::Error);
+    QVERIFY2(box.text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)), qPrintable(box.text));
+    QVERIFY(box.text.size() > QStringLiteral("Cannot create file \"%1\". .").arg(path).size());
+    QVERIFY(w->isVisible());
+}
+
+VANTORA_TEST_MAIN(TestQuery)
+#include "tst_query.moc"

@@ -1,0 +1,363 @@
+// The store: connecting, the missing and the unopenable ledger, statements and their parameters.
+#include "app/Vantora.h"
+#include "store/Catalogue.h"
+#include "store/Query.h"
+#include "store/Statements.h"
+#include "store/UDM.h"
+#include "store/Un_function.h"
+#include "support/Fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <cstdio>
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void missingLedgerShowsItsMessageAndEnds();
+    void unopenableLedgerReportsOnceThenEveryStatement_data();
+    void unopenableLedgerReportsOnceThenEveryStatement();
+    void ledgerFoundFromAnotherCurrentDirectory();
+    void standardErrorText_data();
+    void standardErrorText();
+    void trimming_data();
+    void trimming();
+    void dateParametersIgnoreTheLocale();
+    void badDateTextIsRefused();
+    void rndShufflesEveryTip();
+    void sumsOverNoRowsReadAsZero();
+    void amountsAreStoredAsNumbersNeverText();
+    void saveStatementsMatchTheirText();
+    void ledgerChangedWhileRunning_data();
+    void ledgerChangedWhileRunning();
+};
+
+void TestStore::missingLedgerShowsItsMessageAndEnds() {
+    LedgerFixture fixture(false);
+    QFile::remove(fixture.DbPath());
+    FrmDM->DataModuleCreate();
+    QVERIFY(DatabaseMissing());
+    QVERIFY(TerminationRequested());
+    QCOMPARE(BoxSeam::History().size(), 1);
+    const ShownBox box = BoxSeam::History().first();
+    QCOMPARE(box.caption, QStringLiteral("系统提示"));
+    QCOMPARE(box.icon, BoxIcon::Error);
+    QVERIFY(box.text.startsWith(QStringLiteral("系统加载项失败！，请联系Pavoline软件工作室\r联系电话：")));
+    QVERIFY(!FrmDM->ADOCon().isOpen());
+}
+
+void TestStore::unopenableLedgerReportsOnceThenEveryStatement_data() {
+    QTest::addColumn<bool>("asDirectory");
+    QTest::newRow("text file") << false;
+    QTest::newRow("directory") << true;
+}
+
+void TestStore::unopenableLedgerReportsOnceThenEveryStatement() {
+    QFETCH(bool, asDirectory);
+    LedgerFixture fixture(false);
+    QFile::remove(fixture.DbPath());
+    if (asDirectory) {
+        QVERIFY(QDir().mkdir(fixture.DbPath()));
+    } else {
+        QFile garbage(fixture.DbPath());
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, 'x'));
+    }
+    Guarded([] { FrmDM->DataModuleCreate(); });
+    QCOMPARE(BoxSeam::History().size(), 1);
+    QCOMPARE(BoxSeam::History().first().caption, ApplicationTitle());
+    QCOMPARE(BoxSeam::History().first().icon, BoxIcon::Error);
+    QVERIFY(!TerminationRequested());
+
+    // Every later statement tries again and reports the same kind of error.
+    Query query;
+    query.SetSql(Sql::LoginCheck);
+    query.BindText(QStringLiteral("p1"), QStringLiteral("Tobrin"));
+    query.BindText(QStringLiteral("p2"), QStringLiteral("735"));
+    QVERIFY_THROWS_EXCEPTION(VError, query.Open());
+}
+
+void TestStore::ledgerFoundFromAnotherCurrentDirectory() {
+    LedgerFixture fixture(false);
+    QTemporaryDir elsewhere;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    FrmDM->DataModuleCreate();
+    QDir::setCurrent(old);
+    QVERIFY(!DatabaseMissing());
+    QVERIFY(FrmDM->ADOCon().isOpen());
+    QCOMPARE(ConnectionString(), fixture.DbPath());
+}
+
+void TestStore::standardErrorText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "no such table: tbl_show"
+                            << "no such table: tbl_show.";
+    QTest::newRow("already a point") << "done."
+                                     << "done.";
+    QTest::newRow("exclamation sorts before point") << "bad!"
+                                                    << "bad!";
+    QTest::newRow("closing quote sorts before point") << "'x' is not a valid date"
+                                                      << "'x' is not a valid date.";
+    QTest::newRow("digit sorts after point") << "code 5"
+                                             << "code 5.";
+    QTest::newRow("Chinese") << QStringLiteral("金额超出范围") << QStringLiteral("金额超出范围.");
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestStore::standardErrorText() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(StandardErrorText(text), shown);
+    BoxSeam::SetScripted(true);
+    BoxSeam::ClearHistory();
+    Guarded([&] { throw VError(text); });
+    QCOMPARE(BoxSeam::History().size(), 1);
+    QCOMPARE(BoxSeam::History().first().text, shown);
+    QCOMPARE(BoxSeam::History().first().caption, QStringLiteral("Pavoline家庭理财通-Tobrinv1.0"));
+}
+
+void TestStore::trimming_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+    QTest::newRow("blanks") << "  Tobrin  "
+                            << "Tobrin";
+    QTest::newRow("control characters") << QString("\t\r\n\x01x y\x1f\n") << "x y";
+    QTest::newRow("inner kept") << " a \n b "
+                                << "a \n b";
+    QTest::newRow("only blanks") << " \t "
+                                 << "";
+    QTest::newRow("ideographic space is no blank")
+        << QStringLiteral("\u3000a\u3000") << QStringLiteral("\u3000a\u3000");
+}
+
+void TestStore::trimming() {
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    QCOMPARE(TrimText(text), trimmed);
+}
+
+void TestStore::dateParametersIgnoreTheLocale() {
+    LedgerFixture fixture;
+    fixture.Exec(QStringLiteral("insert into tbl_record (Redate, R_heji) values ('2010-04-01', 5)"));
+    const QLocale old;
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German),
+                                  QLocale(QLocale::Chinese, QLocale::China)}) {
+        QLocale::setDefault(locale);
+        Query query;
+        query.SetSql(Sql::LoadDay);
+        query.BindDate(QStringLiteral("p1"), DateParam(QStringLiteral("2010-04-01")));
+        query.Open();
+        QVERIFY2(query.Found(), qPrintable(locale.name()));
+        QCOMPARE(query.FieldDouble(QStringLiteral("R_heji")), 5.0);
+    }
+    QLocale::setDefault(old);
+}
+
+void TestStore::badDateTextIsRefused() {
+    for (const QString& text : {QStringLiteral("2010-02-30"), QStringLiteral("01/04/2010"), QString()}) {
+        try {
+            DateParam(text);
+            QFAIL("no error");
+        } catch (const VError& e) {
+            QCOMPARE(e.Text(), QStringLiteral("'%1' is not a valid date").arg(text));
+        }
+    }
+}
+
+void TestStore::rndShufflesEveryTip() {
+    LedgerFixture fixture;
+    const int tips = fixture.Scalar(QStringLiteral("select count(*) from tbl_show")).toInt();
+    QVERIFY(tips >= 20);
+    QSet<QString> firsts;
+    QSet<QString> orders;
+    for (int round = 0; round < 400; ++round) {
+        Query query;
+        query.SetSql(Sql::RandomTip);
+        query.Open();
+        QVERIFY(query.Found());
+        firsts.insert(query.FieldString(QStringLiteral("Shows")));
+        QString order;
+        int rows = 0;
+        for (; !query.Eof(); query.Next(), ++rows)
+            order += query.FieldString(QStringLiteral("Keyid")) + u',';
+        QCOMPARE(rows, tips);
+        orders.insert(order);
+    }
+    // Every tip comes first at some point, and the orders differ from round to round.
+    QCOMPARE(firsts.size(), tips);
+    QVERIFY(orders.size() > 390);
+}
+
+void TestStore::sumsOverNoRowsReadAsZero() {
+    LedgerFixture fixture;
+    Query query;
+    query.SetSql(Sql::CategorySums());
+    query.BindDate(QStringLiteral("p1"), QDate(2010, 1, 1));
+    query.BindDate(QStringLiteral("p2"), QDate(2010, 12, 31));
+    query.Open();
+    QVERIFY(query.Found());
+    for (const ExpenseCategory& c : Categories())
+        QCOMPARE(query.FieldDouble(c.Column()), 0.0);
+    query.SetSql(Sql::RangeTotal);
+    query.BindDate(QStringLiteral("p1"), QDate(2010, 1, 1));
+    query.BindDate(QStringLiteral("p2"), QDate(2010, 12, 31));
+    query.Open();
+    QCOMPARE(query.FieldDouble(QStringLiteral("R_heji")), 0.0);
+}
+
+void TestStore::amountsAreStoredAsNumbersNeverText() {
+    LedgerFixture fixture;
+    Query query;
+    query.SetSql(QStringLiteral("insert into tbl_record (Redate, R1_fuzhuang, R1_xiemao, R1_shipin, R_heji) "
+                                "values (:pdate, :a, :b, :c, :t)"));
+    query.BindDate(QStringLiteral("pdate"), QDate(2011, 5, 6));
+    query.BindAmount(QStringLiteral("a"), QStringLiteral("."));
+    query.BindAmount(QStringLiteral("b"), QStringLiteral(" 12 "));
+    query.BindAmount(QStringLiteral("c"), QStringLiteral("5."));
+    query.BindAmount(QStringLiteral("t"), QStringLiteral("17.00"));
+    query.ExecSQL();
+    QCOMPARE(fixture
+                 .Scalar(QStringLiteral("select typeof(R1_fuzhuang) || typeof(R1_xiemao) || typeof(R1_shipin) || "
+                                        "typeof(R_heji) from tbl_record"))
+                 .toString(),
+             QStringLiteral("realrealrealreal"));
+    QCOMPARE(fixture.Scalar(QStringLiteral("select R1_xiemao + R1_shipin from tbl_record")).toDouble(), 17.0);
+
+    // A text that is no number fails the statement and writes nothing; so does the raw store for text.
+    query.SetSql(QStringLiteral("update tbl_record set R1_fuzhuang=:a"));
+    query.BindAmount(QStringLiteral("a"), QStringLiteral("1.2.3"));
+    QVERIFY_THROWS_EXCEPTION(VError, query.ExecSQL());
+    query.SetSql(QStringLiteral("update tbl_record set R1_fuzhuang=:a"));
+    query.BindText(QStringLiteral("a"), QStringLiteral("abc"));
+    QVERIFY_THROWS_EXCEPTION(VError, query.ExecSQL());
+    QCOMPARE(fixture.Scalar(QStringLiteral("select R1_fuzhuang from tbl_record")).toDouble(), 0.0);
+}
+
+void TestStore::saveStatementsMatchTheirText() {
+    QCOMPARE(
+        Sql::UpdateDay(),
+        QStringLiteral(
+            "Update tbl_record set "
+            "renote=:pnote,R1_fuzhuang=:pr1p1,R1_xiemao=:pr1p2,R1_shipin=:pr1p3,R2_shucai=:pr2p1,R2_shuiguo=:pr2p2,R2_"
+            "mimian=:pr2p3,R2_yanjiu=:pr2p4,R2_yingchou=:pr2p5,R3_daikuan=:pr3p1,R3_zhuangxiu=:pr3p2,R3_jiaju=:pr3p3,"
+            "R3_gongju=:pr3p4,R3_dianqi=:pr3p5,R4_chefei=:pr4p1,R4_gongfen=:pr4p2,R4_youfei=:pr4p3,R4_meirong=:pr4p4,"
+            "R4_meifa=:pr4p5,R5_meiqi=:pr5p1,R5_shuifei=:pr5p2,R5_dianfei=:pr5p3,R5_wuye=:pr5p4,R5_weixiu=:pr5p5,R5_"
+            "youxian=:pr5p6,R5_qunuan=:pr5p7,R6_dianhua=:pr6p1,R6_shouji=:pr6p2,R6_shangwang=:pr6p3,R6_youji=:pr6p4,"
+            "R7_menzhen=:pr7p1,R7_zhuyuan=:pr7p2,R7_yaopin=:pr7p3,R7_baojian=:pr7p4,R_qita=:prqita,R_beizhu=:pbeizhu,"
+            "R_heji=:pheji  where redate=:pdate"));
+    QCOMPARE(
+        Sql::InsertDay(),
+        QStringLiteral(
+            "insert into "
+            "tbl_record(renote,R1_fuzhuang,R1_xiemao,R1_shipin,R2_shucai,R2_shuiguo,R2_mimian,R2_yanjiu,R2_yingchou,"
+            "R3_daikuan,R3_zhuangxiu,R3_jiaju,R3_gongju,R3_dianqi,R4_chefei,R4_gongfen,R4_youfei,R4_meirong,R4_meifa,"
+            "R5_meiqi,R5_shuifei,R5_dianfei,R5_wuye,R5_weixiu,R5_youxian,R5_qunuan,R6_dianhua,R6_shouji,R6_shangwang,"
+            "R6_youji,R7_menzhen,R7_zhuyuan,R7_yaopin,R7_baojian,R_qita,R_beizhu,R_heji,Redate) "
+            "values(:pnote,:pr1p1,:pr1p2,:pr1p3,:pr2p1,:pr2p2,:pr2p3,:pr2p4,:pr2p5,:pr3p1,:pr3p2,:pr3p3,:pr3p4,:pr3p5,"
+            ":pr4p1,:pr4p2,:pr4p3,:pr4p4,:pr4p5,:pr5p1,:pr5p2,:pr5p3,:pr5p4,:pr5p5,:pr5p6,:pr5p7,:pr6p1,:pr6p2,:pr6p3,"
+            ":pr6p4,:pr7p1,:pr7p2,:pr7p3,:pr7p4,:pqita,:pbeizhu,:pheji,:pdate)"));
+    QCOMPARE(Sql::RangeColumnSum(QStringLiteral("R1_fuzhuang")),
+             QStringLiteral("Select sum(R1_fuzhuang) as R1_fuzhuang from tbl_record where Redate between :p1 and :p2"));
+    // The chart statement sums exactly the catalogue's columns, in its order.
+    QString expected;
+    for (const ExpenseCategory& c : Categories())
+        expected += c.Column().toLower() + u',';
+    QString named;
+    const QString text = Sql::CategorySums();
+    for (qsizetype at = text.indexOf(u"sum("); at >= 0; at = text.indexOf(u"sum(", at + 4))
+        named += text.mid(at + 4, text.indexOf(u')', at) - at - 4).toLower() + u',';
+    QCOMPARE(named, expected);
+}
+
+namespace {
+
+bool ReadWorks() {
+    Query query;
+    query.SetSql(Sql::LoadDay);
+    query.BindDate(QStringLiteral("p1"), QDate(2010, 4, 1));
+    try {
+        query.Open();
+        return true;
+    } catch (const VError&) {
+        return false;
+    }
+}
+
+int nextDay = 0;
+
+bool WriteWorks() {
+    Query query;
+    query.SetSql(QStringLiteral("insert into tbl_record (Redate, R_heji) values (:pdate, 1)"));
+    query.BindDate(QStringLiteral("pdate"), QDate(2001, 1, 1).addDays(nextDay++));
+    try {
+        query.ExecSQL();
+        return true;
+    } catch (const VError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void TestStore::ledgerChangedWhileRunning_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("readWorks");
+    QTest::addColumn<bool>("writeWorks");
+    QTest::newRow("deleted") << "delete" << false << false;
+    QTest::newRow("replaced by garbage") << "replace" << false << false;
+    QTest::newRow("overwritten with garbage") << "overwrite" << false << false;
+    QTest::newRow("made read-only") << "readonly" << true << false;
+}
+
+void TestStore::ledgerChangedWhileRunning() {
+    QFETCH(QString, change);
+    QFETCH(bool, readWorks);
+    QFETCH(bool, writeWorks);
+    LedgerFixture fixture;
+    QVERIFY(ReadWorks());
+    QVERIFY(WriteWorks());
+    const QString path = fixture.DbPath();
+    const QByteArray original = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    if (change == u"delete") {
+        QVERIFY(QFile::remove(path));
+    } else if (change == u"replace") {
+        QFile other(path + QStringLiteral(".new"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(QByteArray(8192, 'g'));
+        other.close();
+        QVERIFY(::rename(qPrintable(path + QStringLiteral(".new")), qPrintable(path)) == 0);
+    } else if (change == u"overwrite") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(static_cast<int>(f.size()), 'g'));
+        f.close();
+    } else {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    }
+    // Each action reports its error (or works), and nothing else breaks.
+    QCOMPARE(ReadWorks(), readWorks);
+    QCOMPARE(WriteWorks(), writeWorks);
+    QCOMPARE(ReadWorks(), readWorks);
+
+    // Put the ledger back: the program goes on with it.
+    QFile::remove(path);
+    QFile restored(path);
+    QVERIFY(restored.open(QIODevice::WriteOnly));
+    restored.write(original);
+    restored.close();
+    QVERIFY(ReadWorks());
+    QVERIFY(WriteWorks());
+}
+
+VANTORA_TEST_MAIN(TestStore)
+#include "tst_store.moc"
