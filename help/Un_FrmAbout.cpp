@@ -2,6 +2,7 @@
 
 #include "app/Look.h"
 #include "help/HelpResources.h"
+#include "help/TextPitch.h"
 #include "ledger/Un_FrmMain.h"
 #include "platform/WebPage.h"
 #include "store/Un_function.h"
@@ -25,6 +26,7 @@ QString AboutText() {
     };
     return lines.join(QStringLiteral("\n\n"));
 }
+
 } // namespace
 
 TFrmAbout::TFrmAbout(QWidget* parent)
@@ -41,11 +43,10 @@ TFrmAbout::TFrmAbout(QWidget* parent)
     Image1->setPixmap(logo);
     Image1->setGeometry(24, 24, logo.isNull() ? 32 : logo.width(), logo.isNull() ? 32 : logo.height());
 
-    sLabel1 = new QLabel(AboutText(), this);
+    sLabel1 = new QLabel(this);
     sLabel1->setObjectName(QStringLiteral("sLabel1"));
     sLabel1->setFont(SongFont(13, true));
-    sLabel1->setGeometry(80, 32, 282, 117);
-    sLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PlaceFixedPitchText(sLabel1, AboutText(), {80, 32, 282, 117});
     sLabel1->setCursor(Qt::PointingHandCursor);
 
     // Labels pass clicks on to the window; these filters keep a click on the text or the logo to itself.

@@ -2,6 +2,7 @@
 
 #include "app/Look.h"
 #include "help/HelpResources.h"
+#include "help/TextPitch.h"
 #include "store/Un_function.h"
 
 #include <QFrame>
@@ -32,10 +33,9 @@ const QString kParagraph2 = QStringLiteral(
     "统计的图标保存为图片格式，方便您的日后查询和分享。");
 
 QLabel* PlaceLabel(QWidget* content, const char* name, const QString& text, QRect place) {
-    auto* label = new QLabel(text, content);
+    auto* label = new QLabel(content);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PlaceFixedPitchText(label, text, place);
     return label;
 }
 
@@ -80,6 +80,7 @@ TFrmhelp::TFrmhelp(QWidget* parent)
 
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("sScrollBox1Content"));
+    content_->setFont(font());
     content_->setMinimumSize(kContentMinWidth, kContentHeight);
     content_->setMaximumHeight(kContentHeight);
 

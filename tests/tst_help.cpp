@@ -3,6 +3,7 @@
 #include "help/HelpResources.h"
 #include "help/Un_FrmAbout.h"
 #include "help/Un_Frmhelp.h"
+#include "ledger/Un_FrmMain.h"
 #include "platform/WebPage.h"
 #include "store/Un_function.h"
 #include "support/Fixture.h"
@@ -46,6 +47,7 @@ private slots:
     void aboutClicks_data();
     void aboutClicks();
     void aboutLogoIsProgressiveJpeg();
+    void aboutCentresOverItsWindow_data();
     void aboutCentresOverItsWindow();
 };
 
@@ -241,14 +243,27 @@ void TestHelp::aboutLogoIsProgressiveJpeg() {
     QCOMPARE(about.Image1->geometry(), QRect(24, 24, 32, 32));
 }
 
+void TestHelp::aboutCentresOverItsWindow_data() {
+    QTest::addColumn<bool>("ownerless");
+    QTest::newRow("given a parent") << false;
+    QTest::newRow("ownerless, as the menu opens it") << true;
+}
+
 void TestHelp::aboutCentresOverItsWindow() {
-    QWidget main;
-    main.setGeometry(100, 80, 900, 600);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    TFrmAbout about(&main);
-    QVERIFY(qAbs(about.geometry().center().x() - main.frameGeometry().center().x()) <= 8);
-    QVERIFY(qAbs(about.geometry().center().y() - main.frameGeometry().center().y()) <= 20);
+    QFETCH(bool, ownerless);
+    LedgerFixture fx;
+    FrmMain = new TFrmMain();
+    FrmMain->move(60, 40);
+    FrmMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+    {
+        TFrmAbout about(ownerless ? nullptr : FrmMain);
+        const QPoint mainCentre = FrmMain->frameGeometry().center();
+        QVERIFY(qAbs(about.geometry().center().x() - mainCentre.x()) <= 8);
+        QVERIFY(qAbs(about.geometry().center().y() - mainCentre.y()) <= 20);
+    }
+    delete FrmMain;
+    FrmMain = nullptr;
 }
 
 VANTORA_TEST_MAIN(TestHelp)

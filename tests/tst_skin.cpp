@@ -76,6 +76,7 @@ private slots:
     void selection_data();
     void selection();
     void packedFoundFromAnotherCurrentDirectory();
+    void deactivatingTakesOnlyItsOwnSkinOff();
     void picturesResolveInsideTheSkin_data();
     void picturesResolveInsideTheSkin();
     void corruptPackedFile_data();
@@ -194,6 +195,29 @@ void TestSkin::packedFoundFromAnotherCurrentDirectory() {
     QDir::setCurrent(before);
     QVERIFY(manager.Active());
     QVERIFY(qApp->styleSheet().contains(QStringLiteral("/* beside the program */")));
+}
+
+void TestSkin::deactivatingTakesOnlyItsOwnSkinOff() {
+    LedgerFixture fx(false);
+    PlaceFolderSkin(fx.Dir() + QStringLiteral("skin/"), QStringLiteral("Topaz"), QStringLiteral("t"));
+    TsSkinManager login;
+    TsSkinManager other;
+    SelectSkin(login);
+    QVERIFY(login.Active());
+    // A manager that never drew anything leaves the skin where it is.
+    other.SetActive(false);
+    QVERIFY(qApp->styleSheet().contains(QStringLiteral("/* t */")));
+    {
+        // Nor does a manager that goes away with its window: the other windows keep the skin.
+        TsSkinManager gone;
+        SelectSkin(gone);
+    }
+    QVERIFY(qApp->styleSheet().contains(QStringLiteral("/* t */")));
+    SelectSkin(other);
+    other.SetActive(false);
+    QVERIFY(!other.Active());
+    QCOMPARE(qApp->styleSheet(), QString());
+    QCOMPARE(SkinEngine::AppliedSkin(), QString());
 }
 
 void TestSkin::picturesResolveInsideTheSkin_data() {
