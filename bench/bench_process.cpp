@@ -1,0 +1,163 @@
+// A fresh process started up to the login dialog shown, and the highest resident memory of a session that logs in
+// and lists the whole ledger in the query window.
+#include "ChildRun.h"
+#include "Figures.h"
+#include "LedgerGen.h"
+
+#include "accounts/Un_FrmLogin.h"
+#include "app/Vantora.h"
+#include "ledger/Un_FrmMain.h"
+#include "query/DateField.h"
+#include "query/SearchListModel.h"
+#include "query/Un_FrmSearch.h"
+#include "store/UDM.h"
+#include "store/Un_function.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+void Settle() {
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
+// The child's start, in the program's own order: application object, data module, login dialog shown.
+int ChildStartup(int argc, char** argv, bool listWhole) {
+    VantoraApplication app(argc, argv);
+    SetupApplication(app);
+    SetAppDir(QString::fromLocal8Bit(argv[2]));
+    BoxSeam::SetScripted(true);
+    FrmDM = new TFrmDM(&app);
+    FrmDM->DataModuleCreate();
+    FrmLogin = new TFrmLogin();
+    FrmLogin->show();
+    Settle();
+    if (!listWhole) {
+        std::printf("shown\n");
+        std::fflush(stdout);
+    } else {
+        FrmLogin->sBitBtn2->click();
+        FrmMain = new TFrmMain();
+        FrmMain->show();
+        Settle();
+        auto* search = new TFrmSearch();
+        search->show();
+        Settle();
+        const int days = argc > 3 ? std::atoi(argv[3]) : 0;
+        search->datebegin->SetDate(QDate::currentDate().addDays(-(days - 1)));
+        search->dateend->SetDate(QDate::currentDate());
+        search->sSpeedButton1Click();
+        Settle();
+        search->sPageControl1->setCurrentWidget(search->sTabSheet2);
+        search->sSpeedButton2Click();
+        Settle();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("rows %d peak %ld\n", search->listModel->RowCount(), usage.ru_maxrss);
+        std::fflush(stdout);
+        delete search;
+    }
+    delete FrmMain;
+    delete FrmLogin;
+    delete FrmDM;
+    return 0;
+}
+
+// Starts the benchmark program as a child and returns its first output line with the time it took to come.
+std::optional<QByteArray> RunChild(const char* mode, const GeneratedLedger& ledger, double& elapsedMs) {
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QString::fromLatin1(mode), ledger.dir.path(), QString::number(ledger.days)});
+    QElapsedTimer clock;
+    clock.start();
+    child.start();
+    while (!child.canReadLine()) {
+        if (!child.waitForReadyRead(60000))
+            break;
+    }
+    elapsedMs = clock.nsecsElapsed() / 1e6;
+    const QByteArray line = child.readLine().trimmed();
+    child.waitForFinished(60000);
+    if (line.isEmpty())
+        return std::nullopt;
+    return line;
+}
+
+void BM_ColdStartToLogin(benchmark::State& state) {
+    const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
+    Figures figures(state);
+    for (auto _ : state) {
+        double elapsed = 0;
+        const auto line = RunChild(kChildStartup, ledger, elapsed);
+        figures.Add(elapsed);
+        if (line != QByteArray("shown"))
+            state.SkipWithError("the child process did not show the login dialog");
+    }
+    figures.Report(BareOpenMs(ledger.path), 0);
+}
+
+// Peak memory of a whole session: start, log in, open the query window, list the whole ledger and analyse it.
+// The row's time is that session's, from the process start to the charts filled.
+void BM_PeakMemoryWholeListed(benchmark::State& state) {
+    const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
+    Figures figures(state);
+    double peakMb = 0;
+    for (auto _ : state) {
+        double elapsed = 0;
+        const auto line = RunChild(kChildPeak, ledger, elapsed);
+        figures.Add(elapsed);
+        int rows = 0;
+        long peakKb = 0;
+        if (!line || std::sscanf(line->constData(), "rows %d peak %ld", &rows, &peakKb) != 2 ||
+            rows != ledger.days + 1) {
+            state.SkipWithError("the child process did not list the whole ledger");
+            continue;
+        }
+        peakMb = std::max(peakMb, peakKb / 1024.0);
+    }
+    figures.Report(0, 0, peakMb, 200);
+}
+
+} // namespace
+
+int RunChildIfAsked(int argc, char** argv) {
+    if (argc < 3)
+        return -1;
+    if (std::strcmp(argv[1], kChildStartup) == 0)
+        return ChildStartup(argc, argv, false);
+    if (std::strcmp(argv[1], kChildPeak) == 0)
+        return ChildStartup(argc, argv, true);
+    return -1;
+}
+
+BENCHMARK(BM_ColdStartToLogin)
+    ->ArgName("days")
+    ->Arg(31)
+    ->Arg(3653)
+    ->Arg(36525)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_PeakMemoryWholeListed)
+    ->ArgName("days")
+    ->Arg(31)
+    ->Arg(3653)
+    ->Arg(36525)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
