@@ -60,8 +60,9 @@ void BM_LoadDay(benchmark::State& state) {
     if (w.sHeji->text() == kYen + QStringLiteral("0.0"))
         state.SkipWithError("a saved day loaded as a blank day");
     const QString middle = DateText(bench.Day(state.range(0) / 2));
-    figures.Report(BareSqliteMs(bench.Generated().path, Sql::LoadDay.toUtf8().constData(),
-                                [middle](sqlite3_stmt* s) { BareBindText(s, ":p1", middle); }, 101),
+    figures.Report(BareSqliteMs(
+                       bench.Generated().path, Sql::LoadDay.toUtf8().constData(),
+                       [middle](sqlite3_stmt* s) { BareBindText(s, ":p1", middle); }, 101),
                    1);
 }
 

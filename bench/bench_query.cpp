@@ -107,8 +107,8 @@ void BM_QueryListWhole(benchmark::State& state) {
     }
     if (w.listModel->RowCount() != bench.Generated().days + 1)
         state.SkipWithError("the list does not hold every saved day and the summary row");
-    figures.Report(BareSqliteMs(bench.Generated().path, ListingStatements(bench.Generated().first, bench.Generated().last), 5),
-                   0);
+    figures.Report(
+        BareSqliteMs(bench.Generated().path, ListingStatements(bench.Generated().first, bench.Generated().last), 5), 0);
 }
 
 void BM_QueryAnalyseWhole(benchmark::State& state) {
@@ -126,8 +126,8 @@ void BM_QueryAnalyseWhole(benchmark::State& state) {
     }
     if (w.DBChart_bing->PointCount() != kCategoryCount || w.DBChart_bing->Value(0) <= 0)
         state.SkipWithError("the charts were not filled with the ledger's sums");
-    figures.Report(BareSqliteMs(bench.Generated().path, {AnalysisStatement(bench.Generated().first, bench.Generated().last)}),
-                   0);
+    figures.Report(
+        BareSqliteMs(bench.Generated().path, {AnalysisStatement(bench.Generated().first, bench.Generated().last)}), 0);
 }
 
 void BM_ChartPicture(benchmark::State& state) {
