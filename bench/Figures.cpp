@@ -1,5 +1,7 @@
 #include "Figures.h"
 
+#include <QApplication>
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -53,4 +55,17 @@ double PeakResidentMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+benchmark::internal::Benchmark* AddRow(const char* name, void (*function)(benchmark::State&),
+                                       std::initializer_list<int> days, int iterations) {
+    benchmark::internal::Benchmark* row = benchmark::RegisterBenchmark(name, function)->ArgName("days");
+    for (int d : days)
+        row->Arg(d);
+    return row->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(iterations);
+}
+
+void Settle() {
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
 }

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <vector>
 
 class Figures {
@@ -34,6 +35,19 @@ private:
     benchmark::State& state_;
     std::vector<double> samples_;
 };
+
+// Registers a row per ledger size, timed by hand (Figures), in milliseconds, over a fixed number of iterations.
+benchmark::internal::Benchmark* AddRow(const char* name, void (*function)(benchmark::State&),
+                                       std::initializer_list<int> days, int iterations);
+
+// The rows of each file, registered in the order the table lists them.
+void RegisterStartupRows();
+void RegisterLedgerRows();
+void RegisterQueryRows();
+void RegisterProcessRows();
+
+// Lets the windows just shown be laid out and painted.
+void Settle();
 
 // The process's highest resident memory so far, in MB.
 double PeakResidentMb();

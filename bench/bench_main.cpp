@@ -1,5 +1,6 @@
 // Benchmarks of the program's actions; `make bench` prints them as one table.
 #include "ChildRun.h"
+#include "Figures.h"
 #include "LedgerGen.h"
 
 #include "app/Vantora.h"
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
         return child;
     QApplication app(argc, argv);
     SetupApplication(app);
+    RegisterStartupRows();
+    RegisterLedgerRows();
+    RegisterQueryRows();
+    RegisterProcessRows();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -31,9 +32,20 @@
 
 namespace {
 
-void Settle() {
-    QCoreApplication::sendPostedEvents();
-    QApplication::processEvents();
+// The highest resident memory of this program image, in KB. getrusage's ru_maxrss would do in a process of its
+// own, but Linux carries it over from the parent through fork and exec, and the parent here is the benchmark
+// process with every ledger in it; VmHWM belongs to the memory of this image alone.
+long PeakOfThisImageKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 // The child's start, in the program's own order: application object, data module, login dialog shown.
@@ -66,9 +78,7 @@ int ChildStartup(int argc, char** argv, bool listWhole) {
         search->sPageControl1->setCurrentWidget(search->sTabSheet2);
         search->sSpeedButton2Click();
         Settle();
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("rows %d peak %ld\n", search->listModel->RowCount(), usage.ru_maxrss);
+        std::printf("rows %d peak %ld\n", search->listModel->RowCount(), PeakOfThisImageKb());
         std::fflush(stdout);
         delete search;
     }
@@ -78,7 +88,8 @@ int ChildStartup(int argc, char** argv, bool listWhole) {
     return 0;
 }
 
-// Starts the benchmark program as a child and returns its first output line with the time it took to come.
+} // namespace
+
 std::optional<QByteArray> RunChild(const char* mode, const GeneratedLedger& ledger, double& elapsedMs) {
     QProcess child;
     child.setProgram(QCoreApplication::applicationFilePath());
@@ -98,18 +109,7 @@ std::optional<QByteArray> RunChild(const char* mode, const GeneratedLedger& ledg
     return line;
 }
 
-void BM_ColdStartToLogin(benchmark::State& state) {
-    const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
-    Figures figures(state);
-    for (auto _ : state) {
-        double elapsed = 0;
-        const auto line = RunChild(kChildStartup, ledger, elapsed);
-        figures.Add(elapsed);
-        if (line != QByteArray("shown"))
-            state.SkipWithError("the child process did not show the login dialog");
-    }
-    figures.Report(BareOpenMs(ledger.path), 0);
-}
+namespace {
 
 // Peak memory of a whole session: start, log in, open the query window, list the whole ledger and analyse it.
 // The row's time is that session's, from the process start to the charts filled.
@@ -145,19 +145,6 @@ int RunChildIfAsked(int argc, char** argv) {
     return -1;
 }
 
-BENCHMARK(BM_ColdStartToLogin)
-    ->ArgName("days")
-    ->Arg(31)
-    ->Arg(3653)
-    ->Arg(36525)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
-BENCHMARK(BM_PeakMemoryWholeListed)
-    ->ArgName("days")
-    ->Arg(31)
-    ->Arg(3653)
-    ->Arg(36525)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
+void RegisterProcessRows() {
+    AddRow("PeakMemoryWholeListed", BM_PeakMemoryWholeListed, {31, 3653, 36525}, 1);
+}

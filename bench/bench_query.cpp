@@ -27,11 +27,6 @@
 
 namespace {
 
-void Settle() {
-    QCoreApplication::sendPostedEvents();
-    QApplication::processEvents();
-}
-
 // The 36 statements of a listing (rows, range total, 34 column sums) over the range, as a bare loop.
 std::vector<BareStatement> ListingStatements(QDate begin, QDate end) {
     const auto range = [begin, end](sqlite3_stmt* s) { BareBindRange(s, begin, end); };
@@ -178,53 +173,12 @@ void BM_ExportWorkbook(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_QueryShowSequence)
-    ->ArgName("days")
-    ->Arg(31)
-    ->Arg(3653)
-    ->Arg(36525)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(9);
-BENCHMARK(BM_QueryListWhole)
-    ->ArgName("days")
-    ->Arg(31)
-    ->Arg(3653)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(9);
-BENCHMARK(BM_QueryListWhole)
-    ->ArgName("days")
-    ->Arg(36525)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3);
-BENCHMARK(BM_QueryAnalyseWhole)
-    ->ArgName("days")
-    ->Arg(31)
-    ->Arg(3653)
-    ->Arg(36525)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(9);
-BENCHMARK(BM_ChartPicture)
-    ->ArgName("days")
-    ->Arg(31)
-    ->Arg(3653)
-    ->Arg(36525)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(9);
-BENCHMARK(BM_ExportWorkbook)
-    ->ArgName("days")
-    ->Arg(31)
-    ->Arg(3653)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
-BENCHMARK(BM_ExportWorkbook)
-    ->ArgName("days")
-    ->Arg(36525)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
+void RegisterQueryRows() {
+    AddRow("QueryShowSequence", BM_QueryShowSequence, {31, 3653, 36525}, 9);
+    AddRow("QueryListWhole", BM_QueryListWhole, {31, 3653}, 9);
+    AddRow("QueryListWhole", BM_QueryListWhole, {36525}, 3);
+    AddRow("QueryAnalyseWhole", BM_QueryAnalyseWhole, {31, 3653, 36525}, 9);
+    AddRow("ChartPicture", BM_ChartPicture, {31, 3653, 36525}, 9);
+    AddRow("ExportWorkbook", BM_ExportWorkbook, {31, 3653}, 5);
+    AddRow("ExportWorkbook", BM_ExportWorkbook, {36525}, 1);
+}

@@ -1,4 +1,5 @@
 // Start-up to the login dialog shown, and a click on 登录 to the main window showing today, in-process.
+#include "ChildRun.h"
 #include "Figures.h"
 #include "LedgerGen.h"
 
@@ -18,12 +19,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// Lets the shown window be laid out and painted.
-void Settle() {
-    QCoreApplication::sendPostedEvents();
-    QApplication::processEvents();
-}
 
 void BM_StartupToLogin(benchmark::State& state) {
     const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
@@ -89,21 +84,24 @@ void BM_LoginToMainWindow(benchmark::State& state) {
     DropDataModule();
 }
 
+// A fresh process, the program's own start order, up to the login dialog shown; timed from the parent.
+void BM_ColdStartToLogin(benchmark::State& state) {
+    const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
+    Figures figures(state);
+    for (auto _ : state) {
+        double elapsed = 0;
+        const auto line = RunChild(kChildStartup, ledger, elapsed);
+        figures.Add(elapsed);
+        if (line != QByteArray("shown"))
+            state.SkipWithError("the child process did not show the login dialog");
+    }
+    figures.Report(BareOpenMs(ledger.path), 0);
+}
+
 } // namespace
 
-BENCHMARK(BM_StartupToLogin)
-    ->ArgName("days")
-    ->Arg(31)
-    ->Arg(3653)
-    ->Arg(36525)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(25);
-BENCHMARK(BM_LoginToMainWindow)
-    ->ArgName("days")
-    ->Arg(31)
-    ->Arg(3653)
-    ->Arg(36525)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(15);
+void RegisterStartupRows() {
+    AddRow("StartupToLogin", BM_StartupToLogin, {31, 3653, 36525}, 25);
+    AddRow("ColdStartToLogin", BM_ColdStartToLogin, {31, 3653, 36525}, 5);
+    AddRow("LoginToMainWindow", BM_LoginToMainWindow, {31, 3653, 36525}, 15);
+}
