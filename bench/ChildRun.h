@@ -8,6 +8,7 @@
 
 inline constexpr char kChildStartup[] = "--child-startup";
 inline constexpr char kChildPeak[] = "--child-peak";
+inline constexpr char kChildPeakExport[] = "--child-peak-export";
 
 struct GeneratedLedger;
 

@@ -7,6 +7,8 @@
 #include "accounts/Un_FrmLogin.h"
 #include "app/Vantora.h"
 #include "ledger/Un_FrmMain.h"
+#include "platform/Spreadsheet.h"
+#include "platform/SpreadsheetDesktop.h"
 #include "query/DateField.h"
 #include "query/SearchListModel.h"
 #include "query/Un_FrmSearch.h"
@@ -15,8 +17,10 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -48,8 +52,11 @@ long PeakOfThisImageKb() {
     return usage.ru_maxrss;
 }
 
-// The child's start, in the program's own order: application object, data module, login dialog shown.
-int ChildStartup(int argc, char** argv, bool listWhole) {
+enum class ChildPart { Startup, ListWhole, ExportWhole };
+
+// The child's start, in the program's own order: application object, data module, login dialog shown. Then, for
+// the memory rows, a click on 登录, the query window over the whole ledger, 分析, and perhaps the export.
+int ChildRun(int argc, char** argv, ChildPart part) {
     VantoraApplication app(argc, argv);
     SetupApplication(app);
     SetAppDir(QString::fromLocal8Bit(argv[2]));
@@ -59,7 +66,7 @@ int ChildStartup(int argc, char** argv, bool listWhole) {
     FrmLogin = new TFrmLogin();
     FrmLogin->show();
     Settle();
-    if (!listWhole) {
+    if (part == ChildPart::Startup) {
         std::printf("shown\n");
         std::fflush(stdout);
     } else {
@@ -75,6 +82,18 @@ int ChildStartup(int argc, char** argv, bool listWhole) {
         search->dateend->SetDate(QDate::currentDate());
         search->sSpeedButton1Click();
         Settle();
+        if (part == ChildPart::ExportWhole) {
+            // The real workbook writer; the written file is removed instead of opened.
+            SetSpreadsheetFactory(std::make_unique<DesktopSpreadsheets>(
+                [] {
+                    return std::optional<SpreadsheetProgram>(SpreadsheetProgram{QStringLiteral("true"), {}});
+                },
+                [](const SpreadsheetProgram&, const QString& path) {
+                    QFile::remove(path);
+                    QDir().rmdir(QFileInfo(path).path());
+                }));
+            search->sSpeedButton4Click();
+        }
         search->sPageControl1->setCurrentWidget(search->sTabSheet2);
         search->sSpeedButton2Click();
         Settle();
@@ -113,13 +132,13 @@ namespace {
 
 // Peak memory of a whole session: start, log in, open the query window, list the whole ledger and analyse it.
 // The row's time is that session's, from the process start to the charts filled.
-void BM_PeakMemoryWholeListed(benchmark::State& state) {
+void PeakMemory(benchmark::State& state, const char* mode, double targetMb) {
     const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
     Figures figures(state);
     double peakMb = 0;
     for (auto _ : state) {
         double elapsed = 0;
-        const auto line = RunChild(kChildPeak, ledger, elapsed);
+        const auto line = RunChild(mode, ledger, elapsed);
         figures.Add(elapsed);
         int rows = 0;
         long peakKb = 0;
@@ -130,7 +149,16 @@ void BM_PeakMemoryWholeListed(benchmark::State& state) {
         }
         peakMb = std::max(peakMb, peakKb / 1024.0);
     }
-    figures.Report(0, 0, peakMb, 200);
+    figures.Report(0, 0, peakMb, targetMb);
+}
+
+void BM_PeakMemoryWholeListed(benchmark::State& state) {
+    PeakMemory(state, kChildPeak, 200);
+}
+
+// The same session with the whole list exported as well: the export holds every cell until the workbook is written.
+void BM_PeakMemoryWholeExported(benchmark::State& state) {
+    PeakMemory(state, kChildPeakExport, 0);
 }
 
 } // namespace
@@ -139,12 +167,15 @@ int RunChildIfAsked(int argc, char** argv) {
     if (argc < 3)
         return -1;
     if (std::strcmp(argv[1], kChildStartup) == 0)
-        return ChildStartup(argc, argv, false);
+        return ChildRun(argc, argv, ChildPart::Startup);
     if (std::strcmp(argv[1], kChildPeak) == 0)
-        return ChildStartup(argc, argv, true);
+        return ChildRun(argc, argv, ChildPart::ListWhole);
+    if (std::strcmp(argv[1], kChildPeakExport) == 0)
+        return ChildRun(argc, argv, ChildPart::ExportWhole);
     return -1;
 }
 
 void RegisterProcessRows() {
     AddRow("PeakMemoryWholeListed", BM_PeakMemoryWholeListed, {31, 3653, 36525}, 1);
+    AddRow("PeakMemoryWholeExported", BM_PeakMemoryWholeExported, {3653, 36525}, 1);
 }

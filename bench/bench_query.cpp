@@ -102,8 +102,14 @@ void BM_QueryListWhole(benchmark::State& state) {
     }
     if (w.listModel->RowCount() != bench.Generated().days + 1)
         state.SkipWithError("the list does not hold every saved day and the summary row");
+    // The show sequence lists 31 days whatever the ledger holds; the whole ledger listed is held to the limits
+    // that sequence has at ten years and at a century.
+    const int days = bench.Generated().days;
     figures.Report(
-        BareSqliteMs(bench.Generated().path, ListingStatements(bench.Generated().first, bench.Generated().last), 5), 0);
+        BareSqliteMs(bench.Generated().path, ListingStatements(bench.Generated().first, bench.Generated().last), 5),
+        days > 10000  ? 1500
+        : days > 1000 ? 150
+                      : 0);
 }
 
 void BM_QueryAnalyseWhole(benchmark::State& state) {

@@ -95,7 +95,7 @@ void BM_ColdStartToLogin(benchmark::State& state) {
         if (line != QByteArray("shown"))
             state.SkipWithError("the child process did not show the login dialog");
     }
-    figures.Report(BareOpenMs(ledger.path), 0);
+    figures.Report(BareOpenMs(ledger.path), 100);
 }
 
 } // namespace
