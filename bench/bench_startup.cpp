@@ -1,4 +1,5 @@
-// Start-up to the login dialog shown, and a click on 登录 to the main window showing today, in-process.
+// Start-up to the login dialog shown, in-process and as a fresh process, and a click on 登录 to the main window
+// showing today.
 #include "ChildRun.h"
 #include "Figures.h"
 #include "LedgerGen.h"
