@@ -1,5 +1,5 @@
-// A fresh process started up to the login dialog shown, and the highest resident memory of a session that logs in
-// and lists the whole ledger in the query window.
+// The benchmark program started again as a fresh process (a cold start, a whole session), and the highest
+// resident memory of a session that logs in and lists, and perhaps exports, the whole ledger.
 #include "ChildRun.h"
 #include "Figures.h"
 #include "LedgerGen.h"
