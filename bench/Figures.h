@@ -43,6 +43,7 @@ benchmark::internal::Benchmark* AddRow(const char* name, void (*function)(benchm
 // The rows of each file, registered in the order the table lists them.
 void RegisterStartupRows();
 void RegisterLedgerRows();
+void RegisterDiskRows();
 void RegisterQueryRows();
 void RegisterProcessRows();
 

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     SetupApplication(app);
     RegisterStartupRows();
     RegisterLedgerRows();
+    RegisterDiskRows();
     RegisterQueryRows();
     RegisterProcessRows();
     benchmark::Initialize(&argc, argv);
