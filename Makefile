@@ -20,8 +20,9 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# One table; BENCH_ARGS passes more options, e.g. BENCH_ARGS=--benchmark_filter=SaveDay
 bench: build
-	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/vantora_bench --benchmark_counters_tabular=true
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/vantora_bench --benchmark_counters_tabular=true $(BENCH_ARGS)
 
 test-asan:
 	$(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_ARGS=-DVANTORA_SANITIZE=ON

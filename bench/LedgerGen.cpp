@@ -4,13 +4,16 @@
 #include "store/UDM.h"
 #include "store/Un_function.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -24,12 +27,26 @@ const char* const kDiary[] = {"今天去菜市场买了菜，价格比上周便�
                               "给父母买了保健品，心里踏实。",
                               "加油站排队很久，油价又涨了一点。"};
 
+std::map<int, std::unique_ptr<GeneratedLedger>>& SharedLedgers() {
+    static std::map<int, std::unique_ptr<GeneratedLedger>> ledgers;
+    return ledgers;
+}
+
+// The packed skins the build places beside the program; the default skin is loaded at every start.
+void PlaceSkins(const QString& dir) {
+    const QDir shipped(QStringLiteral(VANTORA_SKIN_DIR));
+    QDir(dir).mkdir(QStringLiteral("skin"));
+    for (const QString& name : shipped.entryList({QStringLiteral("*.asz")}, QDir::Files))
+        QFile::copy(shipped.filePath(name), dir + QStringLiteral("/skin/") + name);
+}
+
 } // namespace
 
 std::unique_ptr<GeneratedLedger> MakeLedger(int days) {
     auto ledger = std::make_unique<GeneratedLedger>();
     ledger->path = ledger->dir.path() + QStringLiteral("/vantora.dll");
     QFile::copy(QStringLiteral(VANTORA_SEED_DB), ledger->path);
+    PlaceSkins(ledger->dir.path());
     QFile::setPermissions(ledger->path, QFile::ReadOwner | QFile::WriteOwner);
     ledger->days = days;
     ledger->last = QDate::currentDate();
@@ -78,6 +95,18 @@ std::unique_ptr<GeneratedLedger> MakeLedger(int days) {
     return ledger;
 }
 
+const GeneratedLedger& Ledger(int days) {
+    auto& ledger = SharedLedgers()[days];
+    if (!ledger)
+        ledger = MakeLedger(days);
+    return *ledger;
+}
+
+void DropLedgers() {
+    DropDataModule();
+    SharedLedgers().clear();
+}
+
 void UseLedger(const GeneratedLedger& ledger) {
     SetAppDir(ledger.dir.path());
     ResetProcessValues();
@@ -87,29 +116,83 @@ void UseLedger(const GeneratedLedger& ledger) {
     FrmDM->DataModuleCreate();
 }
 
-double BareSqliteMs(const QString& path, const char* sql, const std::function<void(sqlite3_stmt*)>& bind, int runs) {
+void DropDataModule() {
+    delete FrmDM;
+    FrmDM = nullptr;
+}
+
+double BareSqliteMs(const QString& path, const std::vector<BareStatement>& statements, int runs, BareAccess access) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const int flags = access == BareAccess::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (access == BareAccess::DurableWrite)
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    std::vector<QByteArray> texts;
+    for (const BareStatement& s : statements)
+        texts.push_back(s.sql.toUtf8());
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer clock;
         clock.start();
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        if (bind)
-            bind(statement);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = sqlite3_column_count(statement) - 1; c >= 0; --c) {
-                if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
-                    sqlite3_column_text(statement, c);
-                else
-                    sqlite3_column_double(statement, c);
+        for (size_t i = 0; i < statements.size(); ++i) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, texts[i].constData(), -1, &statement, nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(db));
+            const bool writes = sqlite3_stmt_readonly(statement) == 0;
+            if (statements[i].bind)
+                statements[i].bind(statement);
+            int step = SQLITE_ROW;
+            while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+                for (int c = sqlite3_column_count(statement) - 1; c >= 0; --c) {
+                    if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
+                        sqlite3_column_text(statement, c);
+                    else
+                        sqlite3_column_double(statement, c);
+                }
             }
+            sqlite3_finalize(statement);
+            // A bare figure of a statement that failed would flatter the ratio.
+            if (step != SQLITE_DONE || (writes && sqlite3_changes(db) == 0))
+                throw std::runtime_error(sqlite3_errmsg(db));
         }
-        sqlite3_finalize(statement);
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
     sqlite3_close(db);
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+double BareSqliteMs(const QString& path, const char* sql, const std::function<void(sqlite3_stmt*)>& bind, int runs) {
+    return BareSqliteMs(path, {{QString::fromUtf8(sql), bind}}, runs);
+}
+
+double BareOpenMs(const QString& path, int runs) {
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer clock;
+        clock.start();
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void BareBindText(sqlite3_stmt* statement, const char* name, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(statement, sqlite3_bind_parameter_index(statement, name), utf8.constData(),
+                      static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void BareBindDouble(sqlite3_stmt* statement, const char* name, double value) {
+    sqlite3_bind_double(statement, sqlite3_bind_parameter_index(statement, name), value);
+}
+
+void BareBindRange(sqlite3_stmt* statement, QDate begin, QDate end) {
+    BareBindText(statement, ":p1", DateText(begin));
+    BareBindText(statement, ":p2", DateText(end));
 }

@@ -1,126 +1,126 @@
-// Loading and saving a day in a ledger of ten years of saved days.
+// Loading and saving a day in generated ledgers of a month, ten years and a century of saved days.
+#include "Figures.h"
+#include "LedgerGen.h"
+
 #include "ledger/DayCalendar.h"
 #include "ledger/Un_FrmMain.h"
 #include "store/Catalogue.h"
+#include "store/Numbers.h"
+#include "store/Statements.h"
 #include "store/UDM.h"
 #include "store/Un_function.h"
 
-#include <QCoreApplication>
-#include <QFile>
+#include <QLabel>
 #include <QSignalBlocker>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <memory>
 
 namespace {
 
-constexpr int kDays = 3653;
-const QDate kFirstDay(2015, 1, 1);
-
+// The main window over the generated ledger of `days` days.
 class LedgerBench {
 public:
-    LedgerBench() {
-        const QString path = dir_.filePath(QStringLiteral("vantora.dll"));
-        QFile::copy(QStringLiteral(VANTORA_SEED_DB), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        Fill(path);
-        SetAppDir(dir_.path() + QLatin1Char('/'));
-        BoxSeam::SetScripted(true);
-        FrmDM = new TFrmDM();
-        FrmDM->DataModuleCreate();
+    explicit LedgerBench(int days) : ledger_(::Ledger(days)) {
+        UseLedger(ledger_);
         window_ = std::make_unique<TFrmMain>();
     }
     ~LedgerBench() {
         window_.reset();
-        delete FrmDM;
-        FrmDM = nullptr;
+        DropDataModule();
+        BoxSeam::ClearHistory();
     }
 
     TFrmMain& Window() { return *window_; }
+    const GeneratedLedger& Generated() const { return ledger_; }
+    // Saved days spread over the whole ledger, visited in a scattered order.
+    QDate Day(int step) const { return ledger_.first.addDays((step * 37) % ledger_.days); }
 
 private:
-    static void Fill(const QString& path) {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_fill"));
-            db.setDatabaseName(path);
-            db.open();
-            QStringList columns{QStringLiteral("Redate"), QStringLiteral("Renote"), QStringLiteral("R_beizhu"),
-                                QStringLiteral("R_heji")};
-            for (const ExpenseCategory& c : Categories())
-                columns << c.Column();
-            QStringList marks;
-            for (int i = 0; i < columns.size(); ++i)
-                marks << QStringLiteral("?");
-            db.transaction();
-            QSqlQuery insert(db);
-            insert.prepare(QStringLiteral("insert into tbl_record(%1) values(%2)")
-                               .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-            for (int day = 0; day < kDays; ++day) {
-                insert.addBindValue(DateText(kFirstDay.addDays(day)));
-                insert.addBindValue(QStringLiteral("第%1天的日记").arg(day));
-                insert.addBindValue(QStringLiteral("备注"));
-                insert.addBindValue(double(day % 1000));
-                for (int i = 0; i < kCategoryCount; ++i)
-                    insert.addBindValue(double((day * 7 + i) % 100) / 10.0);
-                insert.exec();
-            }
-            db.commit();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
-    }
-
-    QTemporaryDir dir_;
+    const GeneratedLedger& ledger_;
     std::unique_ptr<TFrmMain> window_;
 };
 
-LedgerBench* theBench = nullptr;
-
-void DropBench() {
-    delete theBench;
-    theBench = nullptr;
-}
-
-LedgerBench& Bench() {
-    if (!theBench) {
-        theBench = new LedgerBench();
-        // The window must go while the application object still exists.
-        qAddPostRoutine(DropBench);
-    }
-    return *theBench;
-}
-
 void BM_LoadDay(benchmark::State& state) {
-    TFrmMain& w = Bench().Window();
+    LedgerBench bench(static_cast<int>(state.range(0)));
+    TFrmMain& w = bench.Window();
+    Figures figures(state);
     int day = 0;
     for (auto _ : state) {
         {
             // Only the load itself is measured, not the calendar's own reload.
             const QSignalBlocker quiet(w.sMonthCalendar1);
-            w.sMonthCalendar1->SetDate(kFirstDay.addDays((day * 37) % kDays));
+            w.sMonthCalendar1->SetDate(bench.Day(day));
         }
-        w.LoadDay();
+        figures.Time([&] { w.LoadDay(); });
         ++day;
     }
+    if (w.sHeji->text() == kYen + QStringLiteral("0.0"))
+        state.SkipWithError("a saved day loaded as a blank day");
+    const QString middle = DateText(bench.Day(state.range(0) / 2));
+    figures.Report(BareSqliteMs(
+                       bench.Generated().path, Sql::LoadDay.toUtf8().constData(),
+                       [middle](sqlite3_stmt* s) { BareBindText(s, ":p1", middle); }, 101),
+                   1);
 }
-BENCHMARK(BM_LoadDay)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_SaveDay(benchmark::State& state) {
-    TFrmMain& w = Bench().Window();
+// A realistic day: a few categories spent, the rest left at 0.0.
+QStringList DayAmounts(int step) {
     QStringList amounts;
     for (int i = 0; i < kCategoryCount; ++i)
-        amounts << QString::number(i % 9) + QStringLiteral(".5");
+        amounts << ((i + step) % 7 == 0 ? QString::number(12 + (i * 13 + step) % 280) + QStringLiteral(".5")
+                                        : QStringLiteral("0.0"));
+    return amounts;
+}
+
+void BM_SaveDay(benchmark::State& state) {
+    LedgerBench bench(static_cast<int>(state.range(0)));
+    TFrmMain& w = bench.Window();
+    Figures figures(state);
+    const QString diary = QStringLiteral("今天去菜市场买了菜，价格比上周便宜一些。晚上散步顺便买了水果。");
     int day = 0;
+    bool saved = true;
     for (auto _ : state) {
-        w.SaveDay(DateText(kFirstDay.addDays((day * 37) % kDays)), QStringLiteral("日记"), amounts,
-                  QStringLiteral("备注"));
+        const QStringList amounts = DayAmounts(day);
+        const QString date = DateText(bench.Day(day));
+        figures.Time([&] { saved = w.SaveDay(date, diary, amounts, QStringLiteral("超市采购")) && saved; });
         ++day;
     }
+    if (!saved)
+        state.SkipWithError("a save failed");
     BoxSeam::ClearHistory();
+
+    // The same two statements bare: the look-up, then the update of the day's row, synced to disk. Each run writes
+    // another day with other amounts, as above: SQLite skips writing a row that would not change.
+    auto run = std::make_shared<int>(1000);
+    const double bare = BareSqliteMs(
+        bench.Generated().path,
+        {{Sql::LookUpDay, [&bench, run](sqlite3_stmt* s) { BareBindText(s, ":p1", DateText(bench.Day(*run))); }},
+         {Sql::UpdateDay(),
+          [&bench, run, diary](sqlite3_stmt* s) {
+              const QStringList amounts = DayAmounts(*run);
+              BareBindText(s, ":pnote", diary);
+              double total = 0;
+              for (int i = 0; i < kCategoryCount; ++i) {
+                  const double value = ConvertAmountOr(amounts[i], 0);
+                  const QByteArray name = QByteArray(":") + Categories()[size_t(i)].updateParam;
+                  BareBindDouble(s, name.constData(), value);
+                  total += value;
+              }
+              BareBindText(s, ":pbeizhu", QStringLiteral("超市采购"));
+              BareBindDouble(s, ":pheji", total);
+              BareBindText(s, ":pdate", DateText(bench.Day(*run)));
+              ++*run;
+          }}},
+        41, BareAccess::DurableWrite);
+    figures.Report(bare, 10);
 }
-BENCHMARK(BM_SaveDay)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
+
+void RegisterLedgerRows() {
+    AddRow("LoadDay", BM_LoadDay, {31, 3653, 36525}, 501);
+    AddRow("SaveDay", BM_SaveDay, {31, 3653, 36525}, 41);
+}

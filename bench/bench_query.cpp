@@ -1,129 +1,190 @@
-// The query window's listing and charts over large ledgers, and the spreadsheet export of a long list.
+// The query window over generated ledgers: its show sequence, 查询 and 分析 over the whole ledger, the chart
+// picture and the spreadsheet export through the real workbook writer.
+#include "Figures.h"
+#include "LedgerGen.h"
+
 #include "platform/Spreadsheet.h"
 #include "platform/SpreadsheetDesktop.h"
+#include "query/CategoryChart.h"
 #include "query/DateField.h"
 #include "query/SearchListModel.h"
 #include "query/Un_FrmSearch.h"
 #include "store/Catalogue.h"
-#include "store/UDM.h"
+#include "store/Statements.h"
 #include "store/Un_function.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
+#include <QTabWidget>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
-const QDate kFirstDay(2000, 1, 1);
+// The 36 statements of a listing (rows, range total, 34 column sums) over the range, as a bare loop.
+std::vector<BareStatement> ListingStatements(QDate begin, QDate end) {
+    const auto range = [begin, end](sqlite3_stmt* s) { BareBindRange(s, begin, end); };
+    std::vector<BareStatement> statements{{Sql::RangeRows, range}, {Sql::RangeTotal, range}};
+    for (const ExpenseCategory& c : Categories())
+        statements.push_back({Sql::RangeColumnSum(c.Column()), range});
+    return statements;
+}
 
-// A ledger of `days` saved days from kFirstDay on, every amount filled, written in one transaction.
-class GeneratedLedger {
+BareStatement AnalysisStatement(QDate begin, QDate end) {
+    return {Sql::CategorySums(), [begin, end](sqlite3_stmt* s) { BareBindRange(s, begin, end); }};
+}
+
+// The query window, shown once (which runs its show sequence), over the ledger of `days` days.
+class SearchBench {
 public:
-    explicit GeneratedLedger(int days) {
-        const QString path = dir_.filePath(QStringLiteral("vantora.dll"));
-        QFile::copy(QStringLiteral(VANTORA_SEED_DB), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_fill"));
-            db.setDatabaseName(path);
-            db.open();
-            QString columns = QStringLiteral("Redate,R_heji");
-            QString marks = QStringLiteral("?,?");
-            for (const ExpenseCategory& c : Categories()) {
-                columns += u',' + c.Column();
-                marks += QStringLiteral(",?");
-            }
-            db.transaction();
-            QSqlQuery insert(db);
-            insert.prepare(QStringLiteral("insert into tbl_record(%1) values(%2)").arg(columns, marks));
-            for (int d = 0; d < days; ++d) {
-                double total = 0;
-                QVariantList amounts;
-                for (int k = 0; k < kCategoryCount; ++k) {
-                    const double v = ((d * 37 + k * 11) % 500) / 4.0;
-                    amounts << v;
-                    total += v;
-                }
-                insert.addBindValue(DateText(kFirstDay.addDays(d)));
-                insert.addBindValue(total);
-                for (const QVariant& v : amounts)
-                    insert.addBindValue(v);
-                insert.exec();
-            }
-            db.commit();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
-        SetAppDir(dir_.path());
-        ResetProcessValues();
-        delete FrmDM;
-        FrmDM = new TFrmDM();
-        FrmDM->DataModuleCreate();
+    explicit SearchBench(int days) : ledger_(::Ledger(days)) {
+        UseLedger(ledger_);
+        window_ = std::make_unique<TFrmSearch>();
+        window_->show();
+        Settle();
     }
-    ~GeneratedLedger() {
-        delete FrmDM;
-        FrmDM = nullptr;
-        SetAppDir(QString());
+    ~SearchBench() {
+        window_.reset();
+        DropDataModule();
+        BoxSeam::ClearHistory();
+    }
+
+    TFrmSearch& Window() { return *window_; }
+    const GeneratedLedger& Generated() const { return ledger_; }
+    // Both date fields on the whole ledger.
+    void RangeWholeLedger() {
+        window_->datebegin->SetDate(ledger_.first);
+        window_->dateend->SetDate(ledger_.last);
     }
 
 private:
-    QTemporaryDir dir_;
+    const GeneratedLedger& ledger_;
+    std::unique_ptr<TFrmSearch> window_;
 };
 
-// The show sequence's listing, sums and charts, over the whole generated ledger.
-void BM_QueryListAndCharts(benchmark::State& state) {
-    const int days = static_cast<int>(state.range(0));
-    GeneratedLedger ledger(days);
-    TFrmSearch window;
-    window.datebegin->SetDate(kFirstDay);
-    window.dateend->SetDate(kFirstDay.addDays(days - 1));
+void BM_QueryShowSequence(benchmark::State& state) {
+    const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
+    UseLedger(ledger);
+    Figures figures(state);
     for (auto _ : state) {
-        window.sSpeedButton1Click();
-        window.sSpeedButton2Click();
+        auto window = std::make_unique<TFrmSearch>();
+        // Showing runs the show sequence: the last 31 days listed, both charts filled, then the first paint.
+        figures.Time([&] {
+            window->show();
+            Settle();
+        });
+        if (window->listModel->RowCount() != 32 || window->DBChart_bing->PointCount() != kCategoryCount)
+            state.SkipWithError("the show sequence did not list the last 31 days and fill the charts");
     }
-    if (window.listModel->RowCount() != days + 1)
-        state.SkipWithError("wrong number of rows");
+    const QDate today = QDate::currentDate();
+    std::vector<BareStatement> statements = ListingStatements(today.addDays(-30), today);
+    statements.push_back(AnalysisStatement(today.addDays(-30), today));
+    figures.Report(BareSqliteMs(ledger.path, statements), state.range(0) > 10000 ? 1500 : 150);
+    DropDataModule();
 }
-BENCHMARK(BM_QueryListAndCharts)
-    ->Arg(3653)
-    ->Arg(36525)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
 
-// 3,653 listed days and the summary row into a written workbook (131,580 cells).
+void BM_QueryListWhole(benchmark::State& state) {
+    SearchBench bench(static_cast<int>(state.range(0)));
+    TFrmSearch& w = bench.Window();
+    bench.RangeWholeLedger();
+    Figures figures(state);
+    for (auto _ : state) {
+        figures.Time([&] {
+            w.sSpeedButton1Click();
+            Settle();
+        });
+    }
+    if (w.listModel->RowCount() != bench.Generated().days + 1)
+        state.SkipWithError("the list does not hold every saved day and the summary row");
+    // The show sequence lists 31 days whatever the ledger holds; the whole ledger listed is held to the limits
+    // that sequence has at ten years and at a century.
+    const int days = bench.Generated().days;
+    figures.Report(
+        BareSqliteMs(bench.Generated().path, ListingStatements(bench.Generated().first, bench.Generated().last), 5),
+        days > 10000  ? 1500
+        : days > 1000 ? 150
+                      : 0);
+}
+
+void BM_QueryAnalyseWhole(benchmark::State& state) {
+    SearchBench bench(static_cast<int>(state.range(0)));
+    TFrmSearch& w = bench.Window();
+    bench.RangeWholeLedger();
+    w.sPageControl1->setCurrentWidget(w.sTabSheet2);
+    Settle();
+    Figures figures(state);
+    for (auto _ : state) {
+        figures.Time([&] {
+            w.sSpeedButton2Click();
+            Settle();
+        });
+    }
+    if (w.DBChart_bing->PointCount() != kCategoryCount || w.DBChart_bing->Value(0) <= 0)
+        state.SkipWithError("the charts were not filled with the ledger's sums");
+    figures.Report(
+        BareSqliteMs(bench.Generated().path, {AnalysisStatement(bench.Generated().first, bench.Generated().last)}), 0);
+}
+
+void BM_ChartPicture(benchmark::State& state) {
+    SearchBench bench(static_cast<int>(state.range(0)));
+    TFrmSearch& w = bench.Window();
+    bench.RangeWholeLedger();
+    w.sPageControl1->setCurrentWidget(w.sTabSheet2);
+    w.sSpeedButton2Click();
+    Settle();
+    const QString picture = bench.Generated().dir.filePath(QStringLiteral("pie.bmp"));
+    Figures figures(state);
+    for (auto _ : state) {
+        BoxSeam::QueueFileName(picture);
+        figures.Time([&] { w.sSpeedButton3Click(); });
+        QFile file(picture);
+        if (!file.open(QIODevice::ReadOnly) || file.read(2) != "BM")
+            state.SkipWithError("no BMP picture written");
+        file.close();
+        QFile::remove(picture);
+    }
+    figures.Report(0, 0);
+}
+
 void BM_ExportWorkbook(benchmark::State& state) {
-    GeneratedLedger ledger(3653);
-    TFrmSearch window;
-    window.datebegin->SetDate(kFirstDay);
-    window.dateend->SetDate(kFirstDay.addDays(3652));
-    window.sSpeedButton1Click();
+    SearchBench bench(static_cast<int>(state.range(0)));
+    TFrmSearch& w = bench.Window();
+    bench.RangeWholeLedger();
+    w.sSpeedButton1Click();
+    // The real workbook writer; only the opening in a spreadsheet program is left out.
     QString written;
     SetSpreadsheetFactory(std::make_unique<DesktopSpreadsheets>(
         [] {
             return std::optional<SpreadsheetProgram>(SpreadsheetProgram{QStringLiteral("true"), {}});
         },
         [&written](const SpreadsheetProgram&, const QString& path) { written = path; }));
+    Figures figures(state);
     for (auto _ : state) {
-        window.sSpeedButton4Click();
-        state.PauseTiming();
+        figures.Time([&] { w.sSpeedButton4Click(); });
         if (written.isEmpty() || QFile(written).size() == 0)
             state.SkipWithError("no workbook written");
         QFile::remove(written);
         QDir().rmdir(QFileInfo(written).path());
         written.clear();
-        state.ResumeTiming();
     }
     SetSpreadsheetFactory(nullptr);
+    figures.Report(0, state.range(0) == 3653 ? 1000 : 0);
 }
-BENCHMARK(BM_ExportWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
+
+void RegisterQueryRows() {
+    AddRow("QueryShowSequence", BM_QueryShowSequence, {31, 3653, 36525}, 9);
+    AddRow("QueryListWhole", BM_QueryListWhole, {31, 3653}, 9);
+    AddRow("QueryListWhole", BM_QueryListWhole, {36525}, 3);
+    AddRow("QueryAnalyseWhole", BM_QueryAnalyseWhole, {31, 3653, 36525}, 9);
+    AddRow("ChartPicture", BM_ChartPicture, {31, 3653, 36525}, 9);
+    AddRow("ExportWorkbook", BM_ExportWorkbook, {31, 3653}, 5);
+    AddRow("ExportWorkbook", BM_ExportWorkbook, {36525}, 1);
+}

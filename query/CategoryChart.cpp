@@ -122,6 +122,7 @@ void CategoryChart::LoadPoints(const std::vector<double>& values) {
     if (pie_) {
         pie_->clear();
         const auto& palette = PiePalette();
+        QList<QPieSlice*> slices;
         for (int i = 0; i < PointCount(); ++i) {
             // The pie measures slices by their size; the sign only shows in the legend.
             auto* slice = new QPieSlice(MarkText(i), std::fabs(values_[static_cast<size_t>(i)]));
@@ -130,8 +131,11 @@ void CategoryChart::LoadPoints(const std::vector<double>& values) {
             slice->setBorderColor(QColor(0, 0, 0));
             slice->setBorderWidth(1);
             slice->setLabelVisible(false);
-            pie_->append(slice);
+            slices << slice;
         }
+        // All at once: the chart rebuilds its legend entries for every slice on each change of the slice count,
+        // so adding them one by one built 595 entries for 34 slices.
+        pie_->append(slices);
     } else {
         barSet_->remove(0, barSet_->count());
         QList<qreal> list;

@@ -65,6 +65,7 @@ void Query::BindAmount(const QString& name, const QString& text) {
 void Query::Run(bool returnsRows) {
     Close();
     fieldIndex_.clear();
+    lastField_ = -1;
     if (!FrmDM)
         throw VError(QStringLiteral("The ledger is not connected"));
     FrmDM->EnsureOpen();
@@ -107,13 +108,24 @@ int Query::FieldIndex(const QString& column) const {
             fieldIndex_.insert(record.fieldName(i).toLower(), i); // the first of equal names wins
             fieldIndex_.insert(record.fieldName(i), i);
         }
+        names_.clear();
+        firstOfName_.clear();
+        for (int i = 0; i < record.count(); ++i) {
+            names_.push_back(record.fieldName(i));
+            firstOfName_.push_back(fieldIndex_.value(names_.back()) == i);
+        }
     }
+    // Rows are read field after field in the same order on every row: the field after the last one read is
+    // usually the one asked for, and comparing one name costs far less than hashing it.
+    const size_t guess = static_cast<size_t>(lastField_ + 1);
+    if (guess < names_.size() && firstOfName_[guess] && names_[guess] == column)
+        return lastField_ = static_cast<int>(guess);
     auto found = fieldIndex_.constFind(column);
     if (found == fieldIndex_.cend())
         found = fieldIndex_.constFind(column.toLower());
     if (found == fieldIndex_.cend())
         throw VError(QStringLiteral("Field '%1' not found").arg(column));
-    return *found;
+    return lastField_ = *found;
 }
 
 QVariant Query::FieldValue(const QString& column) const {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class Query {
 public:
@@ -56,4 +57,8 @@ private:
     // Column positions of the open result by lower-case name: QSqlQuery::record() copies the whole row on every
     // call, far too slow for reading tens of thousands of rows field by field.
     mutable QHash<QString, int> fieldIndex_;
+    // The result's field names in order, whether each is the one its exact name finds, and the last field read.
+    mutable std::vector<QString> names_;
+    mutable std::vector<bool> firstOfName_;
+    mutable int lastField_ = -1;
 };

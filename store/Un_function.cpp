@@ -151,6 +151,26 @@ QString TrimText(const QString& text) {
 }
 
 QDate DateParam(const QString& isoText) {
+    // The usual text, ten digits and dashes, read directly: the general parser costs microseconds per date, which
+    // adds up over the rows of a long listing. Anything else, and any date this finds invalid, takes that parser.
+    if (isoText.size() == 10 && isoText[4] == u'-' && isoText[7] == u'-') {
+        int parts[3] = {0, 0, 0};
+        const int starts[3] = {0, 5, 8};
+        const int lengths[3] = {4, 2, 2};
+        bool digits = true;
+        for (int p = 0; p < 3 && digits; ++p) {
+            for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+                const char16_t c = isoText[i].unicode();
+                digits = digits && c >= u'0' && c <= u'9';
+                parts[p] = parts[p] * 10 + (c - u'0');
+            }
+        }
+        if (digits) {
+            const QDate direct(parts[0], parts[1], parts[2]);
+            if (direct.isValid())
+                return direct;
+        }
+    }
     const QDate date = QDate::fromString(isoText, QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
         throw VError(QStringLiteral("'%1' is not a valid date").arg(isoText));

@@ -27,6 +27,10 @@ private slots:
     void trimming();
     void dateParametersIgnoreTheLocale();
     void badDateTextIsRefused();
+    void dateTextsReadAsTheGeneralParserReadsThem_data();
+    void dateTextsReadAsTheGeneralParserReadsThem();
+    void fieldsReadByNameInAnyOrder_data();
+    void fieldsReadByNameInAnyOrder();
     void rndShufflesEveryTip();
     void sumsOverNoRowsReadAsZero();
     void amountsAreStoredAsNumbersNeverText();
@@ -168,6 +172,58 @@ void TestStore::badDateTextIsRefused() {
             QCOMPARE(e.Text(), QStringLiteral("'%1' is not a valid date").arg(text));
         }
     }
+}
+
+void TestStore::dateTextsReadAsTheGeneralParserReadsThem_data() {
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"2010-04-01", "1899-12-30", "2024-02-29", "9999-12-31", "0001-01-01", "2023-02-29",
+                             "2010-13-01", "2010-00-10", "2010-04-00", "2010-04-32", "0000-01-01", "2010-4-01x",
+                             "2010/04/01", "2010-04-1 ", " 2010-04-01", "+010-04-01", "2010-04-0a"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+    QTest::newRow("full-width digits") << QStringLiteral("２０１０-04-01");
+}
+
+void TestStore::dateTextsReadAsTheGeneralParserReadsThem() {
+    // The direct reading of the usual text must agree with the general parser on every text, valid or not.
+    QFETCH(QString, text);
+    const QDate expected = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    try {
+        const QDate read = DateParam(text);
+        QVERIFY2(expected.isValid(), "a text the parser refuses was read as a date");
+        QCOMPARE(read, expected);
+    } catch (const VError& e) {
+        QVERIFY2(!expected.isValid(), qPrintable(e.Text()));
+    }
+}
+
+void TestStore::fieldsReadByNameInAnyOrder_data() {
+    // Reads on the rows (1, 2, 3, 4, 5) and (10, 20, 30, 40, 50) of the fields x, dup, y, dup, Z: a list of name
+    // and value, with "next" moving to the second row.
+    QTest::addColumn<QStringList>("reads");
+    QTest::newRow("in order") << QStringList{"x=1", "dup=2", "y=3", "Z=5", "next", "x=10", "dup=20", "y=30"};
+    QTest::newRow("backwards") << QStringList{"Z=5", "y=3", "dup=2", "x=1", "next", "Z=50", "x=10"};
+    QTest::newRow("the same twice") << QStringList{"y=3", "y=3", "x=1", "x=1"};
+    // After y the next field is the second dup, but a name always finds its first field.
+    QTest::newRow("duplicate after the last read") << QStringList{"y=3", "dup=2", "next", "y=30", "dup=20"};
+    QTest::newRow("any letter case") << QStringList{"X=1", "DUP=2", "Y=3", "z=5", "next", "x=10", "Dup=20"};
+}
+
+void TestStore::fieldsReadByNameInAnyOrder() {
+    QFETCH(QStringList, reads);
+    LedgerFixture fixture;
+    Query query;
+    query.SetSql(QStringLiteral("select 1 as x, 2 as dup, 3 as y, 4 as dup, 5 as Z union all "
+                                "select 10, 20, 30, 40, 50 order by 1"));
+    query.Open();
+    for (const QString& read : reads) {
+        if (read == QStringLiteral("next")) {
+            query.Next();
+            continue;
+        }
+        const QStringList parts = read.split(u'=');
+        QCOMPARE(query.FieldDouble(parts[0]), parts[1].toDouble());
+    }
+    query.Close();
 }
 
 void TestStore::rndShufflesEveryTip() {
