@@ -46,6 +46,7 @@ void RegisterLedgerRows();
 void RegisterDiskRows();
 void RegisterQueryRows();
 void RegisterProcessRows();
+void RegisterSkinRows();
 
 // Lets the windows just shown be laid out and painted.
 void Settle();

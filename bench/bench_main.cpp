@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     RegisterDiskRows();
     RegisterQueryRows();
     RegisterProcessRows();
+    RegisterSkinRows();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

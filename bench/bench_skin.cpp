@@ -1,5 +1,8 @@
 // Skins: reading the packed Topaz skin, and a whole activation (unpack, resolve pictures, apply to the
-// application) as the login and main windows do it at start-up.
+// application) as the login and main windows do it at start-up, from an unpacked folder (packed:0) or the packed
+// file (packed:1).
+#include "Figures.h"
+
 #include "skin/SkinPack.h"
 #include "skin/TsSkinManager.h"
 #include "store/Un_function.h"
@@ -11,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
 QString SourceSkin(const char* name) {
     return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../resources/skins/") +
            QLatin1String(name);
@@ -18,9 +22,10 @@ QString SourceSkin(const char* name) {
 
 void BM_UnpackTopaz(benchmark::State& state) {
     const QByteArray packed = SkinPack::Pack(SkinPack::ReadFolder(SourceSkin("Topaz")));
+    Figures figures(state);
     for (auto _ : state)
-        benchmark::DoNotOptimize(SkinPack::Unpack(packed, QStringLiteral("Topaz.asz")));
-    state.SetBytesProcessed(state.iterations() * packed.size());
+        figures.Time([&] { benchmark::DoNotOptimize(SkinPack::Unpack(packed, QStringLiteral("Topaz.asz"))); });
+    figures.Report(0, 0);
 }
 
 void BM_ActivateSkin(benchmark::State& state) {
@@ -34,18 +39,23 @@ void BM_ActivateSkin(benchmark::State& state) {
         SkinPack::WriteFolder(SkinPack::ReadFolder(SourceSkin("Topaz")), skinDir + QStringLiteral("Topaz"));
     }
     SetAppDir(dir.path() + QLatin1Char('/'));
+    Figures figures(state);
     for (auto _ : state) {
-        TsSkinManager manager;
-        manager.SkinName = QStringLiteral("Topaz");
-        manager.SetActive(true);
-        benchmark::DoNotOptimize(manager.Active());
-        state.PauseTiming();
+        figures.Time([&] {
+            TsSkinManager manager;
+            manager.SkinName = QStringLiteral("Topaz");
+            manager.SetActive(true);
+            benchmark::DoNotOptimize(manager.Active());
+        });
         SkinEngine::Reset();
-        state.ResumeTiming();
     }
     SetAppDir(QString());
+    figures.Report(0, 0);
 }
+
 } // namespace
 
-BENCHMARK(BM_UnpackTopaz)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ActivateSkin)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+void RegisterSkinRows() {
+    AddRow("UnpackTopaz", BM_UnpackTopaz, {1}, 200)->ArgName("packed");
+    AddRow("ActivateTopaz", BM_ActivateSkin, {0, 1}, 50)->ArgName("packed");
+}
