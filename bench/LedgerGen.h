@@ -2,6 +2,8 @@
 // Generated ledgers for the benchmarks, and the bare SQLite loop that tells how close an action runs to the
 // store's own limit.
 
+#include "store/Un_function.h"
+
 #include <QDate>
 #include <QString>
 #include <QTemporaryDir>
@@ -59,3 +61,26 @@ void BareBindText(sqlite3_stmt* statement, const char* name, const QString& text
 void BareBindDouble(sqlite3_stmt* statement, const char* name, double value);
 // Binds the range "between :p1 and :p2".
 void BareBindRange(sqlite3_stmt* statement, QDate begin, QDate end);
+
+// A window of the program over the generated ledger of `days` days, gone with its data module at the end.
+template <class W> class WindowOnLedger {
+public:
+    explicit WindowOnLedger(int days) : ledger_(::Ledger(days)) {
+        UseLedger(ledger_);
+        window_ = std::make_unique<W>();
+    }
+    ~WindowOnLedger() {
+        window_.reset();
+        DropDataModule();
+        BoxSeam::ClearHistory();
+    }
+    WindowOnLedger(const WindowOnLedger&) = delete;
+    WindowOnLedger& operator=(const WindowOnLedger&) = delete;
+
+    W& Window() { return *window_; }
+    const GeneratedLedger& Generated() const { return ledger_; }
+
+protected:
+    const GeneratedLedger& ledger_;
+    std::unique_ptr<W> window_;
+};

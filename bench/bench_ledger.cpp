@@ -21,26 +21,11 @@
 namespace {
 
 // The main window over the generated ledger of `days` days.
-class LedgerBench {
+class LedgerBench : public WindowOnLedger<TFrmMain> {
 public:
-    explicit LedgerBench(int days) : ledger_(::Ledger(days)) {
-        UseLedger(ledger_);
-        window_ = std::make_unique<TFrmMain>();
-    }
-    ~LedgerBench() {
-        window_.reset();
-        DropDataModule();
-        BoxSeam::ClearHistory();
-    }
-
-    TFrmMain& Window() { return *window_; }
-    const GeneratedLedger& Generated() const { return ledger_; }
+    using WindowOnLedger::WindowOnLedger;
     // Saved days spread over the whole ledger, visited in a scattered order.
     QDate Day(int step) const { return ledger_.first.addDays((step * 37) % ledger_.days); }
-
-private:
-    const GeneratedLedger& ledger_;
-    std::unique_ptr<TFrmMain> window_;
 };
 
 void BM_LoadDay(benchmark::State& state) {

@@ -41,31 +41,17 @@ BareStatement AnalysisStatement(QDate begin, QDate end) {
 }
 
 // The query window, shown once (which runs its show sequence), over the ledger of `days` days.
-class SearchBench {
+class SearchBench : public WindowOnLedger<TFrmSearch> {
 public:
-    explicit SearchBench(int days) : ledger_(::Ledger(days)) {
-        UseLedger(ledger_);
-        window_ = std::make_unique<TFrmSearch>();
+    explicit SearchBench(int days) : WindowOnLedger(days) {
         window_->show();
         Settle();
     }
-    ~SearchBench() {
-        window_.reset();
-        DropDataModule();
-        BoxSeam::ClearHistory();
-    }
-
-    TFrmSearch& Window() { return *window_; }
-    const GeneratedLedger& Generated() const { return ledger_; }
     // Both date fields on the whole ledger.
     void RangeWholeLedger() {
         window_->datebegin->SetDate(ledger_.first);
         window_->dateend->SetDate(ledger_.last);
     }
-
-private:
-    const GeneratedLedger& ledger_;
-    std::unique_ptr<TFrmSearch> window_;
 };
 
 void BM_QueryShowSequence(benchmark::State& state) {
