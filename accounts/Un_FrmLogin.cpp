@@ -1,7 +1,11 @@
 #include "accounts/Un_FrmLogin.h"
 
-#include "app/Look.h"
-#include "app/Settings.h"
+#include "kit/Buttons.h"
+#include "kit/Fonts.h"
+#include "kit/Glyphs.h"
+#include "kit/Placement.h"
+#include "kit/Texts.h"
+#include "kit/Wiring.h"
 #include "skin/TsSkinManager.h"
 #include "store/Query.h"
 #include "store/Statements.h"
@@ -46,26 +50,19 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customi
     sEdit2->setObjectName(QStringLiteral("sEdit2"));
     sEdit2->setGeometry(254, 91, 203, 21);
     sEdit2->setEchoMode(QLineEdit::Password);
-    // Every character shows as "*".
-    sEdit2->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    sEdit2->setStyleSheet(kPasswordStarsSheet);
 
-    sBitBtn1 = new QPushButton(GlyphPixmap(Glyph::Exit, 16), QStringLiteral("退出"), this);
-    sBitBtn1->setObjectName(QStringLiteral("sBitBtn1"));
-    sBitBtn1->setGeometry(344, 176, 75, 25);
-    sBitBtn2 = new QPushButton(GlyphPixmap(Glyph::Login, 15), QStringLiteral("登录"), this);
-    sBitBtn2->setObjectName(QStringLiteral("sBitBtn2"));
-    sBitBtn2->setGeometry(192, 176, 75, 25);
-    for (QPushButton* button : {sBitBtn1, sBitBtn2}) {
-        // Enter and Escape trigger nothing.
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    // Enter and Escape trigger neither button.
+    sBitBtn1 =
+        MakeButton(this, QStringLiteral("sBitBtn1"), kExitCaption, {344, 176, 75, 25}, GlyphPixmap(Glyph::Exit, 16));
+    sBitBtn2 = MakeButton(this, QStringLiteral("sBitBtn2"), QStringLiteral("登录"), {192, 176, 75, 25},
+                          GlyphPixmap(Glyph::Login, 15));
     setTabOrder(sEdit1, sEdit2);
     setTabOrder(sEdit2, sBitBtn1);
     setTabOrder(sBitBtn1, sBitBtn2);
 
-    connect(sBitBtn2, &QPushButton::clicked, this, [this] { Guarded([this] { sBitBtn2Click(); }); });
-    connect(sBitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { sBitBtn1Click(); }); });
+    Wire(sBitBtn2, &QPushButton::clicked, this, &TFrmLogin::sBitBtn2Click);
+    Wire(sBitBtn1, &QPushButton::clicked, this, &TFrmLogin::sBitBtn1Click);
 
     CenterOnScreen(this);
     Guarded([this] { FormCreate(); });
@@ -106,7 +103,7 @@ void TFrmLogin::sBitBtn2Click() {
 }
 
 void TFrmLogin::sBitBtn1Click() {
-    if (AskQuestion(QStringLiteral("确定要退出系统吗?")))
+    if (AskQuestion(kExitQuestion))
         RequestTermination();
 }
 

@@ -1,7 +1,10 @@
 #include "accounts/Un_FrmModifyPwd.h"
 
-#include "app/Look.h"
-#include "ledger/Un_FrmMain.h"
+#include "kit/Buttons.h"
+#include "kit/Fonts.h"
+#include "kit/Placement.h"
+#include "kit/Texts.h"
+#include "kit/Wiring.h"
 #include "store/Statements.h"
 #include "store/Un_function.h"
 
@@ -17,8 +20,7 @@ QLineEdit* MakeEdit(QWidget* parent, const QString& name, int y, bool password) 
     edit->setGeometry(112, y, 259, 21);
     if (password) {
         edit->setEchoMode(QLineEdit::Password);
-        // Every character shows as "*".
-        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+        edit->setStyleSheet(kPasswordStarsSheet);
     }
     return edit;
 }
@@ -28,14 +30,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int
     label->setObjectName(name);
     label->move(40, y);
     return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, int x) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setGeometry(x, 193, 75, 25);
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -54,8 +48,8 @@ TFrmModifyPwd::TFrmModifyPwd(QWidget* parent)
     sEdit3 = MakeEdit(this, QStringLiteral("sEdit3"), 41, false);
     sEdit1 = MakeEdit(this, QStringLiteral("sEdit1"), 81, true);
     sEdit2 = MakeEdit(this, QStringLiteral("sEdit2"), 121, true);
-    btnok = MakeButton(this, QStringLiteral("btnok"), QStringLiteral("确定"), 96);
-    btnexit = MakeButton(this, QStringLiteral("btnexit"), QStringLiteral("退出"), 248);
+    btnok = MakeButton(this, QStringLiteral("btnok"), QStringLiteral("确定"), {96, 193, 75, 25});
+    btnexit = MakeButton(this, QStringLiteral("btnexit"), kExitCaption, {248, 193, 75, 25});
 
     // Old password first; the pre-filled user name comes last.
     setTabOrder(sEdit1, sEdit2);
@@ -64,13 +58,13 @@ TFrmModifyPwd::TFrmModifyPwd(QWidget* parent)
     setTabOrder(btnexit, sEdit3);
 
     Guarded([this] { FormCreate(); });
-    connect(sEdit3, &QLineEdit::textChanged, this, [this] { Guarded([this] { sEdit1Change(); }); });
-    connect(sEdit1, &QLineEdit::textChanged, this, [this] { Guarded([this] { sEdit1Change(); }); });
-    connect(btnok, &QPushButton::clicked, this, [this] { Guarded([this] { btnokClick(); }); });
-    connect(btnexit, &QPushButton::clicked, this, [this] { Guarded([this] { btnexitClick(); }); });
+    Wire(sEdit3, &QLineEdit::textChanged, this, &TFrmModifyPwd::sEdit1Change);
+    Wire(sEdit1, &QLineEdit::textChanged, this, &TFrmModifyPwd::sEdit1Change);
+    Wire(btnok, &QPushButton::clicked, this, &TFrmModifyPwd::btnokClick);
+    Wire(btnexit, &QPushButton::clicked, this, &TFrmModifyPwd::btnexitClick);
 
     sEdit1->setFocus();
-    CenterOver(this, FrmMain);
+    CenterOverOpener(this);
 }
 
 void TFrmModifyPwd::FormCreate() {

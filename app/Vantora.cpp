@@ -1,37 +1,9 @@
-#include "app/Vantora.h"
-
+// The program's start-up order, in one place at the top of the house.
 #include "accounts/Un_FrmLogin.h"
-#include "app/Look.h"
+#include "kit/Application.h"
 #include "ledger/Un_FrmMain.h"
 #include "store/UDM.h"
 #include "store/Un_function.h"
-
-#include <QApplication>
-#include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
-
-bool VantoraApplication::notify(QObject* receiver, QEvent* event) {
-    bool handled = false;
-    Guarded([&] { handled = QApplication::notify(receiver, event); });
-    return handled;
-}
-
-void SetupApplication(QApplication& app) {
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    // The window fonts name Windows faces; give them faces with simplified Chinese glyph forms.
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("SimSun"), {QStringLiteral("Noto Sans CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Noto Sans CJK SC")});
-    QApplication::setFont(SongFont(13));
-    app.setQuitOnLastWindowClosed(true);
-}
 
 int RunVantora(QApplication& app) {
     // The data module: its creation connects, or reports the missing ledger and requests termination.

@@ -1,4 +1,4 @@
-#include "app/Vantora.h"
+#include "kit/Application.h"
 
 int main(int argc, char** argv) {
     VantoraApplication app(argc, argv);

@@ -1,7 +1,6 @@
 #include "LedgerGen.h"
 
 #include "store/Catalogue.h"
-#include "store/UDM.h"
 #include "store/Un_function.h"
 
 #include <QDir>
@@ -103,22 +102,7 @@ const GeneratedLedger& Ledger(int days) {
 }
 
 void DropLedgers() {
-    DropDataModule();
     SharedLedgers().clear();
-}
-
-void UseLedger(const GeneratedLedger& ledger) {
-    SetAppDir(ledger.dir.path());
-    ResetProcessValues();
-    BoxSeam::SetScripted(true);
-    delete FrmDM;
-    FrmDM = new TFrmDM();
-    FrmDM->DataModuleCreate();
-}
-
-void DropDataModule() {
-    delete FrmDM;
-    FrmDM = nullptr;
 }
 
 double BareSqliteMs(const QString& path, const std::vector<BareStatement>& statements, int runs, BareAccess access) {

@@ -3,6 +3,7 @@
 // store's own limit.
 
 #include "store/Un_function.h"
+#include "support/Session.h"
 
 #include <QDate>
 #include <QString>
@@ -32,11 +33,6 @@ const GeneratedLedger& Ledger(int days);
 // Removes the shared ledgers; called before the application object goes.
 void DropLedgers();
 
-// Points the program at the ledger and connects a fresh data module to it.
-void UseLedger(const GeneratedLedger& ledger);
-// Closes and deletes the data module.
-void DropDataModule();
-
 // One statement of a bare loop: its text and how its parameters are bound (may be empty).
 struct BareStatement {
     QString sql;
@@ -62,18 +58,12 @@ void BareBindDouble(sqlite3_stmt* statement, const char* name, double value);
 // Binds the range "between :p1 and :p2".
 void BareBindRange(sqlite3_stmt* statement, QDate begin, QDate end);
 
-// A window of the program over the generated ledger of `days` days, gone with its data module at the end.
+// A window of the program in a session over the generated ledger of `days` days, gone with the session at the
+// end.
 template <class W> class WindowOnLedger {
 public:
-    explicit WindowOnLedger(int days) : ledger_(::Ledger(days)) {
-        UseLedger(ledger_);
-        window_ = std::make_unique<W>();
-    }
-    ~WindowOnLedger() {
-        window_.reset();
-        DropDataModule();
-        BoxSeam::ClearHistory();
-    }
+    explicit WindowOnLedger(int days)
+        : ledger_(::Ledger(days)), session_(ledger_.dir.path()), window_(std::make_unique<W>()) {}
     WindowOnLedger(const WindowOnLedger&) = delete;
     WindowOnLedger& operator=(const WindowOnLedger&) = delete;
 
@@ -82,5 +72,6 @@ public:
 
 protected:
     const GeneratedLedger& ledger_;
+    Session session_;
     std::unique_ptr<W> window_;
 };

@@ -5,6 +5,7 @@
 #include "ledger/DayCalendar.h"
 #include "ledger/Un_FrmMain.h"
 #include "store/Catalogue.h"
+#include "store/DayRecord.h"
 #include "store/Numbers.h"
 #include "store/Statements.h"
 #include "store/UDM.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -52,11 +54,11 @@ void BM_LoadDay(benchmark::State& state) {
 }
 
 // A realistic day: a few categories spent, the rest left at 0.0.
-QStringList DayAmounts(int step) {
-    QStringList amounts;
+std::array<QString, kCategoryCount> DayAmounts(int step) {
+    std::array<QString, kCategoryCount> amounts;
     for (int i = 0; i < kCategoryCount; ++i)
-        amounts << ((i + step) % 7 == 0 ? QString::number(12 + (i * 13 + step) % 280) + QStringLiteral(".5")
-                                        : QStringLiteral("0.0"));
+        amounts[size_t(i)] = (i + step) % 7 == 0 ? QString::number(12 + (i * 13 + step) % 280) + QStringLiteral(".5")
+                                                 : QStringLiteral("0.0");
     return amounts;
 }
 
@@ -68,14 +70,13 @@ void BM_SaveDay(benchmark::State& state) {
     int day = 0;
     bool saved = true;
     for (auto _ : state) {
-        const QStringList amounts = DayAmounts(day);
-        const QString date = DateText(bench.Day(day));
-        figures.Time([&] { saved = w.SaveDay(date, diary, amounts, QStringLiteral("超市采购")) && saved; });
+        const DayEntry entry{bench.Day(day), diary, DayAmounts(day), QStringLiteral("超市采购")};
+        figures.Time([&] { saved = w.SaveDay(entry) && saved; });
         ++day;
     }
     if (!saved)
         state.SkipWithError("a save failed");
-    BoxSeam::ClearHistory();
+    Boxes().Clear();
 
     // The same two statements bare: the look-up, then the update of the day's row, synced to disk. Each run writes
     // another day with other amounts, as above: SQLite skips writing a row that would not change.
@@ -85,11 +86,11 @@ void BM_SaveDay(benchmark::State& state) {
         {{Sql::LookUpDay, [&bench, run](sqlite3_stmt* s) { BareBindText(s, ":p1", DateText(bench.Day(*run))); }},
          {Sql::UpdateDay(),
           [&bench, run, diary](sqlite3_stmt* s) {
-              const QStringList amounts = DayAmounts(*run);
+              const auto amounts = DayAmounts(*run);
               BareBindText(s, ":pnote", diary);
               double total = 0;
               for (int i = 0; i < kCategoryCount; ++i) {
-                  const double value = ConvertAmountOr(amounts[i], 0);
+                  const double value = ConvertAmountOr(amounts[size_t(i)], 0);
                   const QByteArray name = QByteArray(":") + Categories()[size_t(i)].updateParam;
                   BareBindDouble(s, name.constData(), value);
                   total += value;

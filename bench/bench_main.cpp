@@ -3,7 +3,7 @@
 #include "Figures.h"
 #include "LedgerGen.h"
 
-#include "app/Vantora.h"
+#include "kit/Application.h"
 
 #include <QApplication>
 

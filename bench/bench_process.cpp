@@ -5,7 +5,7 @@
 #include "LedgerGen.h"
 
 #include "accounts/Un_FrmLogin.h"
-#include "app/Vantora.h"
+#include "kit/Application.h"
 #include "ledger/Un_FrmMain.h"
 #include "platform/Spreadsheet.h"
 #include "platform/SpreadsheetDesktop.h"
@@ -59,10 +59,7 @@ enum class ChildPart { Startup, ListWhole, ExportWhole };
 int ChildRun(int argc, char** argv, ChildPart part) {
     VantoraApplication app(argc, argv);
     SetupApplication(app);
-    SetAppDir(QString::fromLocal8Bit(argv[2]));
-    BoxSeam::SetScripted(true);
-    FrmDM = new TFrmDM(&app);
-    FrmDM->DataModuleCreate();
+    Session session(QString::fromLocal8Bit(argv[2]));
     FrmLogin = new TFrmLogin();
     FrmLogin->show();
     Settle();
@@ -84,14 +81,15 @@ int ChildRun(int argc, char** argv, ChildPart part) {
         Settle();
         if (part == ChildPart::ExportWhole) {
             // The real workbook writer; the written file is removed instead of opened.
-            SetSpreadsheetFactory(std::make_unique<DesktopSpreadsheets>(
+            DesktopSpreadsheets desktop(
                 [] {
                     return std::optional<SpreadsheetProgram>(SpreadsheetProgram{QStringLiteral("true"), {}});
                 },
                 [](const SpreadsheetProgram&, const QString& path) {
                     QFile::remove(path);
                     QDir().rmdir(QFileInfo(path).path());
-                }));
+                });
+            auto usingDesktop = TheSpreadsheetFactory().Replace(&desktop);
             search->sSpeedButton4Click();
         }
         search->sPageControl1->setCurrentWidget(search->sTabSheet2);
@@ -103,7 +101,6 @@ int ChildRun(int argc, char** argv, ChildPart part) {
     }
     delete FrmMain;
     delete FrmLogin;
-    delete FrmDM;
     return 0;
 }
 

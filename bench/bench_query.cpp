@@ -56,7 +56,7 @@ public:
 
 void BM_QueryShowSequence(benchmark::State& state) {
     const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
-    UseLedger(ledger);
+    Session session(ledger.dir.path());
     Figures figures(state);
     for (auto _ : state) {
         auto window = std::make_unique<TFrmSearch>();
@@ -72,7 +72,6 @@ void BM_QueryShowSequence(benchmark::State& state) {
     std::vector<BareStatement> statements = ListingStatements(today.addDays(-30), today);
     statements.push_back(AnalysisStatement(today.addDays(-30), today));
     figures.Report(BareSqliteMs(ledger.path, statements), state.range(0) > 10000 ? 1500 : 150);
-    DropDataModule();
 }
 
 void BM_QueryListWhole(benchmark::State& state) {
@@ -127,7 +126,7 @@ void BM_ChartPicture(benchmark::State& state) {
     const QString picture = bench.Generated().dir.filePath(QStringLiteral("pie.bmp"));
     Figures figures(state);
     for (auto _ : state) {
-        BoxSeam::QueueFileName(picture);
+        Boxes().SetNextFileName(picture);
         figures.Time([&] { w.sSpeedButton3Click(); });
         QFile file(picture);
         if (!file.open(QIODevice::ReadOnly) || file.read(2) != "BM")
@@ -145,11 +144,12 @@ void BM_ExportWorkbook(benchmark::State& state) {
     w.sSpeedButton1Click();
     // The real workbook writer; only the opening in a spreadsheet program is left out.
     QString written;
-    SetSpreadsheetFactory(std::make_unique<DesktopSpreadsheets>(
+    DesktopSpreadsheets desktop(
         [] {
             return std::optional<SpreadsheetProgram>(SpreadsheetProgram{QStringLiteral("true"), {}});
         },
-        [&written](const SpreadsheetProgram&, const QString& path) { written = path; }));
+        [&written](const SpreadsheetProgram&, const QString& path) { written = path; });
+    auto usingDesktop = TheSpreadsheetFactory().Replace(&desktop);
     Figures figures(state);
     for (auto _ : state) {
         figures.Time([&] { w.sSpeedButton4Click(); });
@@ -159,7 +159,6 @@ void BM_ExportWorkbook(benchmark::State& state) {
         QDir().rmdir(QFileInfo(written).path());
         written.clear();
     }
-    SetSpreadsheetFactory(nullptr);
     figures.Report(0, state.range(0) == 3653 ? 1000 : 0);
 }
 

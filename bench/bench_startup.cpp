@@ -23,9 +23,8 @@ namespace {
 
 void BM_StartupToLogin(benchmark::State& state) {
     const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
-    DropDataModule();
-    SetAppDir(ledger.dir.path());
-    BoxSeam::SetScripted(true);
+    Session session(ledger.dir.path(), false);
+    session.Disconnect();
     Figures figures(state);
     for (auto _ : state) {
         // Every start finds the standard look and no connection, as a fresh process does.
@@ -42,14 +41,14 @@ void BM_StartupToLogin(benchmark::State& state) {
         if (!login->isVisible() || TerminationRequested() || SkinEngine::AppliedSkin().isEmpty())
             state.SkipWithError("the login dialog did not come up skinned over a connected ledger");
         delete login;
-        DropDataModule();
+        session.Disconnect();
     }
     figures.Report(BareOpenMs(ledger.path), 100);
 }
 
 void BM_LoginToMainWindow(benchmark::State& state) {
     const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
-    UseLedger(ledger);
+    Session session(ledger.dir.path());
     Figures figures(state);
     for (auto _ : state) {
         SkinEngine::Reset();
@@ -71,7 +70,7 @@ void BM_LoginToMainWindow(benchmark::State& state) {
             state.SkipWithError("login did not lead to the main window showing today");
         delete main;
         delete login;
-        BoxSeam::ClearHistory();
+        Boxes().Clear();
     }
     const QString today = DateText(ledger.last);
     const double bare =
@@ -82,7 +81,6 @@ void BM_LoginToMainWindow(benchmark::State& state) {
                                     }},
                                    {Sql::LoadDay, [today](sqlite3_stmt* s) { BareBindText(s, ":p1", today); }}});
     figures.Report(bare, 0);
-    DropDataModule();
 }
 
 // A fresh process, the program's own start order, up to the login dialog shown; timed from the parent.

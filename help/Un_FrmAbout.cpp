@@ -1,9 +1,9 @@
 #include "help/Un_FrmAbout.h"
 
-#include "app/Look.h"
 #include "help/HelpResources.h"
 #include "help/TextPitch.h"
-#include "ledger/Un_FrmMain.h"
+#include "kit/Fonts.h"
+#include "kit/Placement.h"
 #include "platform/WebPage.h"
 #include "store/Un_function.h"
 
@@ -53,7 +53,7 @@ TFrmAbout::TFrmAbout(QWidget* parent)
     Image1->installEventFilter(this);
     sLabel1->installEventFilter(this);
     // Opened without an owner from the main window, it still centres over that window.
-    CenterOver(this, parent ? parent->window() : FrmMain);
+    CenterOverOpener(this);
 }
 
 QString TFrmAbout::WebAddress() {

@@ -1,8 +1,13 @@
 #include "help/Un_Frmhelp.h"
 
-#include "app/Look.h"
 #include "help/HelpResources.h"
 #include "help/TextPitch.h"
+#include "kit/Buttons.h"
+#include "kit/Fonts.h"
+#include "kit/Glyphs.h"
+#include "kit/Placement.h"
+#include "kit/Texts.h"
+#include "kit/Wiring.h"
 #include "store/Un_function.h"
 
 #include <QFrame>
@@ -95,10 +100,8 @@ TFrmhelp::TFrmhelp(QWidget* parent)
     Image3 = PlaceImage(content_, "Image3", HelpPicture::Chart, {80, 990, 553, 289}, true);
     Image4 = PlaceImage(content_, "Image4", HelpPicture::List, {80, 1301, 553, 276}, true);
 
-    sBitBtn1 = new QPushButton(GlyphPixmap(Glyph::Exit, 16), QStringLiteral("退出"), content_);
-    sBitBtn1->setObjectName(QStringLiteral("sBitBtn1"));
-    sBitBtn1->setGeometry(704, 1662, 75, 25);
-    sBitBtn1->setAutoDefault(false);
+    sBitBtn1 = MakeButton(content_, QStringLiteral("sBitBtn1"), kExitCaption, {704, 1662, 75, 25},
+                          GlyphPixmap(Glyph::Exit, 16));
 
     sPanel1 = new QFrame(content_);
     sPanel1->setObjectName(QStringLiteral("sPanel1"));
@@ -112,7 +115,7 @@ TFrmhelp::TFrmhelp(QWidget* parent)
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 
-    connect(sBitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { sBitBtn1Click(); }); });
+    Wire(sBitBtn1, &QPushButton::clicked, this, &TFrmhelp::sBitBtn1Click);
 }
 
 void TFrmhelp::sBitBtn1Click() {

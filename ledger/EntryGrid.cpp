@@ -64,7 +64,6 @@ void EntryGrid::Build(QWidget* box) {
         label->adjustSize();
         label->setBuddy(edit);
         edits[i] = edit;
-        labels[i] = label;
     }
 
     std::array<std::size_t, kCategoryCount> byTab{};

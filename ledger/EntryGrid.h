@@ -8,7 +8,6 @@
 
 #include <array>
 
-class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -16,7 +15,6 @@ inline constexpr int kAmountEntryLimit = 8;
 
 struct EntryGrid {
     std::array<QLineEdit*, kCategoryCount> edits{}; // catalogue order
-    std::array<QLabel*, kCategoryCount> labels{};
 
     // Creates the 34 edits and labels inside `box` and chains them by their tab order.
     void Build(QWidget* box);

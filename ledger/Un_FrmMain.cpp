@@ -1,12 +1,16 @@
 #include "ledger/Un_FrmMain.h"
 
-#include "app/Look.h"
-#include "app/Settings.h"
+#include "kit/Buttons.h"
+#include "kit/Fonts.h"
+#include "kit/Glyphs.h"
+#include "kit/Placement.h"
+#include "kit/Texts.h"
+#include "kit/Wiring.h"
 #include "ledger/DayCalendar.h"
 #include "skin/TsSkinManager.h"
 #include "store/Catalogue.h"
+#include "store/DayRecord.h"
 #include "store/Numbers.h"
-#include "store/Statements.h"
 #include "store/Un_function.h"
 
 #include <QFrame>
@@ -21,25 +25,19 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 
 TFrmMain* FrmMain = nullptr;
 
 namespace {
 
 const QString kBlankAmount = QStringLiteral("0.0");
-constexpr double kInvalidAmount = 999999999; // what the check's conversion yields for a text that is no number
 
 QString CheckMessage(const ExpenseCategory& category) {
     return category.Label() + QStringLiteral("消费金额输入非法,请检查重新输入！");
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, Glyph glyph, const QString& text, int x, int y) {
-    auto* button = new QPushButton(GlyphPixmap(glyph, 16), text, parent);
-    button->setObjectName(name);
-    button->setGeometry(x, y, 75, 25);
-    button->setAutoDefault(false);
-    return button;
+QPushButton* MakeGlyphButton(QWidget* parent, const QString& name, Glyph glyph, const QString& text, int x) {
+    return MakeButton(parent, name, text, {x, 448, 75, 25}, GlyphPixmap(glyph, 16));
 }
 
 } // namespace
@@ -62,7 +60,7 @@ TFrmMain::TFrmMain(QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(10000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+    Wire(Timer1, &QTimer::timeout, this, &TFrmMain::Timer1Timer);
     Timer1->start();
 
     CenterOnScreen(this);
@@ -131,19 +129,19 @@ void TFrmMain::BuildLayout() {
     sHeji->setStyleSheet(QStringLiteral("color: #ff0000;"));
     sHeji->move(697, 224);
 
-    btnsave = MakeButton(sGroupBox1, QStringLiteral("btnsave"), Glyph::Save, QStringLiteral("保存"), 232, 448);
-    btnsearch = MakeButton(sGroupBox1, QStringLiteral("btnsearch"), Glyph::Search, QStringLiteral("查询"), 412, 448);
-    btnexit = MakeButton(sGroupBox1, QStringLiteral("btnexit"), Glyph::Exit, QStringLiteral("退出"), 592, 448);
+    btnsave = MakeGlyphButton(sGroupBox1, QStringLiteral("btnsave"), Glyph::Save, QStringLiteral("保存"), 232);
+    btnsearch = MakeGlyphButton(sGroupBox1, QStringLiteral("btnsearch"), Glyph::Search, QStringLiteral("查询"), 412);
+    btnexit = MakeGlyphButton(sGroupBox1, QStringLiteral("btnexit"), Glyph::Exit, kExitCaption, 592);
 
     QWidget::setTabOrder(s_note, grid_.edits.front());
     QWidget::setTabOrder(s_beizhu, btnsave);
     QWidget::setTabOrder(btnsave, btnsearch);
     QWidget::setTabOrder(btnsearch, btnexit);
 
-    connect(sMonthCalendar1, &DayCalendar::Changed, this, [this] { Guarded([this] { sMonthCalendar1Change(); }); });
-    connect(btnsave, &QPushButton::clicked, this, [this] { Guarded([this] { btnsaveClick(); }); });
-    connect(btnsearch, &QPushButton::clicked, this, [this] { Guarded([this] { btnsearchClick(); }); });
-    connect(btnexit, &QPushButton::clicked, this, [this] { Guarded([this] { btnexitClick(); }); });
+    Wire(sMonthCalendar1, &DayCalendar::Changed, this, &TFrmMain::sMonthCalendar1Change);
+    Wire(btnsave, &QPushButton::clicked, this, &TFrmMain::btnsaveClick);
+    Wire(btnsearch, &QPushButton::clicked, this, &TFrmMain::btnsearchClick);
+    Wire(btnexit, &QPushButton::clicked, this, &TFrmMain::btnexitClick);
 }
 
 // ---- Day view ----
@@ -169,7 +167,7 @@ void TFrmMain::ShowBlankDay() {
 }
 
 void TFrmMain::ShowTotal(double total) {
-    sHeji->setText(kYen + Format1(total));
+    sHeji->setText(AmountText(total));
     sHeji->adjustSize();
 }
 
@@ -190,21 +188,16 @@ void TFrmMain::sMonthCalendar1Change() {
 }
 
 void TFrmMain::LoadDay() {
-    query_today.SetSql(Sql::LoadDay);
-    query_today.BindDate(QStringLiteral("p1"), DateParam(DateText(sMonthCalendar1->Date())));
-    query_today.Open();
-    if (!query_today.Found()) {
-        query_today.Close();
+    const std::optional<DayRecord> record = LoadDayRecord(query_today, sMonthCalendar1->Date());
+    if (!record) {
         ShowBlankDay();
         return;
     }
-    const auto& categories = Categories();
-    for (std::size_t i = 0; i < categories.size(); ++i)
-        SetAmountText(grid_.edits[i], Format1(query_today.FieldDouble(categories[i].Column())));
-    s_beizhu->setText(query_today.FieldString(QStringLiteral("R_beizhu")));
-    s_note->setPlainText(query_today.FieldString(QStringLiteral("Renote")));
-    ShowTotal(query_today.FieldDouble(QStringLiteral("R_heji")));
-    query_today.Close();
+    for (std::size_t i = 0; i < record->amounts.size(); ++i)
+        SetAmountText(grid_.edits[i], Format1(record->amounts[i]));
+    s_beizhu->setText(record->remark);
+    s_note->setPlainText(record->diary);
+    ShowTotal(record->total);
 }
 
 // ---- Amount entry ----
@@ -251,58 +244,26 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
 // ---- Saving ----
 
 void TFrmMain::btnsaveClick() {
-    const auto& categories = Categories();
-    for (int i = 0; i < kCheckedCategoryCount; ++i) {
-        QLineEdit* edit = grid_.edits[std::size_t(i)];
-        if (ConvertAmountOr(edit->text(), kInvalidAmount) == kInvalidAmount) {
-            ShowPrompt(CheckMessage(categories[std::size_t(i)]));
-            edit->setFocus();
-            return;
-        }
+    DayEntry entry;
+    entry.day = sMonthCalendar1->Date();
+    for (std::size_t i = 0; i < entry.amounts.size(); ++i)
+        entry.amounts[i] = grid_.edits[i]->text();
+    entry.remark = s_beizhu->text();
+    entry.diary = TrimText(s_note->toPlainText());
+    const int invalid = FirstInvalidAmount(entry);
+    if (invalid >= 0) {
+        ShowPrompt(CheckMessage(Categories()[std::size_t(invalid)]));
+        grid_.edits[std::size_t(invalid)]->setFocus();
+        return;
     }
-    QStringList amounts;
-    for (QLineEdit* edit : grid_.edits)
-        amounts << edit->text();
-    const QString remark = s_beizhu->text();
-    const QString day = DateText(sMonthCalendar1->Date());
-    const QString diary = TrimText(s_note->toPlainText());
     // After a failed write the typed day stays on screen, so that nothing the user typed is lost.
-    if (SaveDay(day, diary, amounts, remark))
+    if (SaveDay(entry))
         LoadDay();
 }
 
-bool TFrmMain::SaveDay(const QString& day, const QString& diary, const QStringList& amounts, const QString& remark) {
-    const QDate date = DateParam(day);
-    query_today.SetSql(Sql::LookUpDay);
-    query_today.BindDate(QStringLiteral("p1"), date);
-    query_today.Open();
-    const bool update = query_today.Found();
-    query_today.Close();
-
-    query_edit.SetSql(update ? Sql::UpdateDay() : Sql::InsertDay());
-    query_edit.BindText(QStringLiteral("pnote"), diary);
-    const auto& categories = Categories();
-    double total = 0;
-    for (std::size_t i = 0; i < categories.size(); ++i) {
-        const QString& text = amounts.at(qsizetype(i));
-        const QString param = QString::fromLatin1(update ? categories[i].updateParam : categories[i].insertParam);
-        if (text.isEmpty()) {
-            query_edit.BindInt(param, 0);
-            continue;
-        }
-        const double value = ConvertAmountOrThrow(text);
-        // A pasted amount like 1E400 converts but cannot be stored; refuse the day before anything is written.
-        if (!std::isfinite(value))
-            throw VError(QStringLiteral("%1金额“%2”超出了可保存的范围，本日未保存。").arg(categories[i].Label(), text));
-        query_edit.BindAmount(param, text);
-        total += value;
-    }
-    if (!std::isfinite(total))
-        throw VError(QStringLiteral("本日合计超出了可保存的范围，本日未保存。"));
-    query_edit.BindText(QStringLiteral("pbeizhu"), remark);
-    query_edit.BindAmount(QStringLiteral("pheji"), Format2(total));
-    query_edit.BindDate(QStringLiteral("pdate"), date);
-
+bool TFrmMain::SaveDay(const DayEntry& entry) {
+    const bool update = DayExists(query_today, entry.day);
+    BindDaySave(query_edit, entry, update);
     bool saved = true;
     try {
         query_edit.ExecSQL();
@@ -314,7 +275,7 @@ bool TFrmMain::SaveDay(const QString& day, const QString& diary, const QStringLi
         if (saved)
             ShowPrompt(QStringLiteral("保存数据成功！"));
         else
-            ShowBox(QStringLiteral("保存数据失败！"), QStringLiteral("系统提示"), BoxIcon::Error);
+            ShowBox(QStringLiteral("保存数据失败！"), kPromptCaption, BoxIcon::Error);
     } else {
         ShowPrompt(saved ? QStringLiteral("记录保存成功!") : QStringLiteral("保存失败！"));
     }

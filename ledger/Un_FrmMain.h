@@ -5,7 +5,6 @@
 #include "store/Query.h"
 
 #include <QMainWindow>
-#include <QStringList>
 
 class DayCalendar;
 class QAction;
@@ -19,6 +18,7 @@ class QPushButton;
 class QTimer;
 class TsSkinManager;
 class TsSkinProvider;
+struct DayEntry;
 
 class TFrmMain : public QMainWindow {
 public:
@@ -37,7 +37,7 @@ public:
     // Saving
     void btnsaveClick();
     // Writes the day; true when the final statement succeeded (the outcome has been shown either way).
-    bool SaveDay(const QString& day, const QString& diary, const QStringList& amounts, const QString& remark);
+    bool SaveDay(const DayEntry& entry);
 
     // Banner, menus and the other buttons
     void Timer1Timer();

@@ -4,6 +4,8 @@
 #include "accounts/Un_FrmModifyPwd.h"
 #include "help/Un_FrmAbout.h"
 #include "help/Un_Frmhelp.h"
+#include "kit/Texts.h"
+#include "kit/Wiring.h"
 #include "platform/Launcher.h"
 #include "query/Un_FrmSearch.h"
 #include "store/Statements.h"
@@ -64,13 +66,13 @@ void TFrmMain::BuildMenus() {
     N23 = AddItem(N19, QStringLiteral("N23"), QStringLiteral("帮助文件"));
     N23->setVisible(false);
 
-    connect(N2, &QAction::triggered, this, [this] { Guarded([this] { N2Click(); }); });
-    connect(N7, &QAction::triggered, this, [this] { Guarded([this] { N7Click(); }); });
-    connect(N4, &QAction::triggered, this, [this] { Guarded([this] { N4Click(); }); });
-    connect(N15, &QAction::triggered, this, [this] { Guarded([this] { N15Click(); }); });
-    connect(N16, &QAction::triggered, this, [this] { Guarded([this] { N16Click(); }); });
-    connect(N20, &QAction::triggered, this, [this] { Guarded([this] { N20Click(); }); });
-    connect(N23, &QAction::triggered, this, [this] { Guarded([this] { N23Click(); }); });
+    Wire(N2, &QAction::triggered, this, &TFrmMain::N2Click);
+    Wire(N7, &QAction::triggered, this, &TFrmMain::N7Click);
+    Wire(N4, &QAction::triggered, this, &TFrmMain::N4Click);
+    Wire(N15, &QAction::triggered, this, &TFrmMain::N15Click);
+    Wire(N16, &QAction::triggered, this, &TFrmMain::N16Click);
+    Wire(N20, &QAction::triggered, this, &TFrmMain::N20Click);
+    Wire(N23, &QAction::triggered, this, &TFrmMain::N23Click);
 }
 
 // ---- Banner ----
@@ -124,12 +126,12 @@ void TFrmMain::btnsearchClick() {
 }
 
 void TFrmMain::btnexitClick() {
-    if (AskQuestion(QStringLiteral("确定要退出系统吗?")))
+    if (FormCloseQuery())
         RequestTermination();
 }
 
 bool TFrmMain::FormCloseQuery() {
-    return AskQuestion(QStringLiteral("确定要退出系统吗?"));
+    return AskQuestion(kExitQuestion);
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {

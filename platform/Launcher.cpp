@@ -11,22 +11,6 @@ namespace {
 // xdg-open needs a file to open; an empty text file makes it start the desktop's editor for text.
 const QString kOpenWith = QStringLiteral("xdg-open");
 
-Finder& TheFinder() {
-    static Finder finder;
-    return finder;
-}
-
-Starter& TheStarter() {
-    static Starter starter;
-    return starter;
-}
-
-QString Find(const QString& name) {
-    if (TheFinder())
-        return TheFinder()(name);
-    return QStandardPaths::findExecutable(name);
-}
-
 QString BlankTextFile() {
     const QString path = QDir::temp().filePath(QStringLiteral("vantora-notes.txt"));
     if (!QFile::exists(path)) {
@@ -38,6 +22,17 @@ QString BlankTextFile() {
 }
 
 } // namespace
+
+Replaceable<Finder>& TheFinder() {
+    static Replaceable<Finder> finder([](const QString& name) { return QStandardPaths::findExecutable(name); });
+    return finder;
+}
+
+Replaceable<Starter>& TheStarter() {
+    static Replaceable<Starter> starter(
+        [](const Command& command) { return QProcess::startDetached(command.program, command.arguments); });
+    return starter;
+}
 
 QStringList Candidates(Tool tool) {
     switch (tool) {
@@ -58,7 +53,7 @@ QStringList Candidates(Tool tool) {
 
 std::optional<Command> Resolve(Tool tool) {
     for (const QString& name : Candidates(tool)) {
-        const QString path = Find(name);
+        const QString path = TheFinder().Get()(name);
         if (path.isEmpty())
             continue;
         Command command{path, {}};
@@ -73,17 +68,7 @@ bool Start(Tool tool) {
     const auto command = Resolve(tool);
     if (!command)
         return false;
-    if (TheStarter())
-        return TheStarter()(*command);
-    return QProcess::startDetached(command->program, command->arguments);
-}
-
-void SetFinder(Finder finder) {
-    TheFinder() = std::move(finder);
-}
-
-void SetStarter(Starter starter) {
-    TheStarter() = std::move(starter);
+    return TheStarter().Get()(*command);
 }
 
 } // namespace Launcher

@@ -2,6 +2,8 @@
 // Starting the desktop's own text editor and calculator: the first program found of a short list, started
 // detached; a program that cannot be started is not reported.
 
+#include "store/Seam.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,10 +29,10 @@ std::optional<Command> Resolve(Tool tool);
 // Starts the tool without waiting for it. Returns whether a program was started; failures stay silent.
 bool Start(Tool tool);
 
-// Test seams: how a program name is found (empty when absent) and how a command is started.
+// How a program name is found (empty when absent; the search path) and how a command is started (detached).
 using Finder = std::function<QString(const QString& name)>;
 using Starter = std::function<bool(const Command& command)>;
-void SetFinder(Finder finder);    // an empty function restores the search path
-void SetStarter(Starter starter); // an empty function restores starting detached processes
+Replaceable<Finder>& TheFinder();
+Replaceable<Starter>& TheStarter();
 
 } // namespace Launcher

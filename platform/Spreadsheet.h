@@ -4,6 +4,8 @@
 // worksheet 1 one by one. Every call may fail with a VError. The desktop backend collects the cells and, once the
 // last reference to the workbook is gone, writes a new .xlsx and opens it in the desktop's spreadsheet program.
 
+#include "store/Seam.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +58,5 @@ public:
 };
 
 // The factory the program uses: the desktop backend unless a test put another in place.
+Replaceable<SpreadsheetFactory*>& TheSpreadsheetFactory();
 SpreadsheetFactory& Spreadsheets();
-// Tests put a fake in place; nullptr goes back to the desktop backend.
-void SetSpreadsheetFactory(std::unique_ptr<SpreadsheetFactory> factory);

@@ -1,6 +1,6 @@
 #include "platform/SpreadsheetDesktop.h"
 
-#include "store/Un_function.h"
+#include "store/VError.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,11 +112,6 @@ void StartDetached(const SpreadsheetProgram& program, const QString& path) {
     QProcess::startDetached(program.program, program.arguments + QStringList{path});
 }
 
-std::unique_ptr<SpreadsheetFactory>& Installed() {
-    static std::unique_ptr<SpreadsheetFactory> factory;
-    return factory;
-}
-
 } // namespace
 
 std::optional<SpreadsheetProgram> FindSpreadsheetProgram() {
@@ -173,13 +168,12 @@ std::shared_ptr<SheetObject> DesktopSpreadsheets::CreateSheetObject() {
     return std::make_shared<DesktopSheetObject>();
 }
 
-SpreadsheetFactory& Spreadsheets() {
-    auto& factory = Installed();
-    if (!factory)
-        factory = std::make_unique<DesktopSpreadsheets>();
-    return *factory;
+Replaceable<SpreadsheetFactory*>& TheSpreadsheetFactory() {
+    static DesktopSpreadsheets desktop;
+    static Replaceable<SpreadsheetFactory*> factory(&desktop);
+    return factory;
 }
 
-void SetSpreadsheetFactory(std::unique_ptr<SpreadsheetFactory> factory) {
-    Installed() = std::move(factory);
+SpreadsheetFactory& Spreadsheets() {
+    return *TheSpreadsheetFactory().Get();
 }

@@ -2,24 +2,14 @@
 
 #include <QDesktopServices>
 
-namespace {
-std::function<bool(const QUrl&)>& Opener() {
-    static std::function<bool(const QUrl&)> opener;
+Replaceable<WebPageOpener>& TheWebPageOpener() {
+    static Replaceable<WebPageOpener> opener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
     return opener;
 }
-} // namespace
 
 bool OpenWebPage(const QString& address) {
     const QUrl url = QUrl::fromUserInput(address.trimmed());
     if (!url.isValid())
         return false;
-    if (Opener())
-        return Opener()(url);
-    return QDesktopServices::openUrl(url);
+    return TheWebPageOpener().Get()(url);
 }
-
-namespace WebPageSeam {
-void SetOpener(std::function<bool(const QUrl&)> opener) {
-    Opener() = std::move(opener);
-}
-} // namespace WebPageSeam

@@ -1,6 +1,8 @@
 #pragma once
 // Opening a web address in the desktop's browser, behind a seam a test can observe.
 
+#include "store/Seam.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -9,7 +11,6 @@
 // Asks the desktop to open the address; true when it accepted the request.
 bool OpenWebPage(const QString& address);
 
-namespace WebPageSeam {
-// Replaces the desktop call (an empty function restores it).
-void SetOpener(std::function<bool(const QUrl&)> opener);
-} // namespace WebPageSeam
+// How an address is handed to the desktop (QDesktopServices by default).
+using WebPageOpener = std::function<bool(const QUrl&)>;
+Replaceable<WebPageOpener>& TheWebPageOpener();

@@ -1,8 +1,8 @@
 #include "query/CategoryChart.h"
 
-#include "app/Look.h"
-#include "query/ChartFormats.h"
+#include "kit/Fonts.h"
 #include "store/Catalogue.h"
+#include "store/Numbers.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -17,7 +17,6 @@ public:
 
     CategoryChart(Kind kind, QWidget* parent = nullptr);
 
-    Kind ChartKind() const { return kind_; }
     void SetTitle(const QString& title);
     QString Title() const;
 
@@ -33,7 +32,6 @@ public:
     QColor PointColour(int point) const;
 
     QPieSeries* Series1() const { return pie_; }
-    QBarSeries* Series2() const { return bar_; }
 
     // The pie's fixed palette, repeated in turn.
     static const std::vector<QColor>& PiePalette();

@@ -23,7 +23,7 @@ QIcon DropArrow() {
 }
 } // namespace
 
-TDateField::TDateField(QWidget* parent) : QWidget(parent) {
+DateField::DateField(QWidget* parent) : QWidget(parent) {
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("edit"));
     // Digits only, the separators fixed, a blank for each place not yet typed.
@@ -53,33 +53,33 @@ TDateField::TDateField(QWidget* parent) : QWidget(parent) {
     });
 }
 
-void TDateField::resizeEvent(QResizeEvent*) {
+void DateField::resizeEvent(QResizeEvent*) {
     edit_->setGeometry(0, 0, width() - kButtonWidth, height());
     button_->setGeometry(width() - kButtonWidth, 0, kButtonWidth, height());
 }
 
-QString TDateField::Text() const {
+QString DateField::Text() const {
     return edit_->displayText();
 }
 
-void TDateField::SetText(const QString& text) {
+void DateField::SetText(const QString& text) {
     edit_->setText(text);
 }
 
-QDate TDateField::Date() const {
+QDate DateField::Date() const {
     const QDate date = QDate::fromString(edit_->displayText(), kFormat);
     return date.isValid() ? date : NullDate();
 }
 
-void TDateField::SetDate(QDate date) {
+void DateField::SetDate(QDate date) {
     edit_->setText(date.isValid() ? date.toString(kFormat) : QString());
 }
 
-void TDateField::Clear() {
+void DateField::Clear() {
     edit_->clear();
 }
 
-void TDateField::DropDown() {
+void DateField::DropDown() {
     const QDate shown = QDate::fromString(edit_->displayText(), kFormat);
     calendar_->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
     popup_->adjustSize();

@@ -9,9 +9,9 @@ class QCalendarWidget;
 class QLineEdit;
 class QToolButton;
 
-class TDateField : public QWidget {
+class DateField : public QWidget {
 public:
-    explicit TDateField(QWidget* parent = nullptr);
+    explicit DateField(QWidget* parent = nullptr);
 
     // The date the field holds, or NullDate() when its text is empty or not a valid date.
     QDate Date() const;
@@ -21,7 +21,6 @@ public:
     QString Text() const;              // the text as shown, blanks included
     void SetText(const QString& text); // typed text, through the mask
 
-    QLineEdit* Edit() const { return edit_; }
     QToolButton* DropButton() const { return button_; }
 
     // Day 0 of the date scale.

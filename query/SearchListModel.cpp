@@ -62,17 +62,6 @@ void SearchListModel::AppendText(int row, const QString& text) {
     }
 }
 
-void SearchListModel::SetText(int row, int column, const QString& text) {
-    QStringList& texts = rows_[static_cast<size_t>(row)];
-    while (texts.size() <= column)
-        texts << QString();
-    texts[column] = text;
-    if (!updating_) {
-        const QModelIndex cell = index(row, column);
-        emit dataChanged(cell, cell);
-    }
-}
-
 QString SearchListModel::Text(int row, int column) const {
     if (row < 0 || row >= RowCount())
         return {};

@@ -24,7 +24,6 @@ public:
     int AddRow(QStringList texts);
     // Appends a text to the given row (the summary row is filled cell by cell).
     void AppendText(int row, const QString& text);
-    void SetText(int row, int column, const QString& text);
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
     const QStringList& RowTexts(int row) const { return rows_[static_cast<size_t>(row)]; }

@@ -1,16 +1,19 @@
 #include "query/Un_FrmSearch.h"
 
-#include "app/Look.h"
+#include "kit/Buttons.h"
+#include "kit/Fonts.h"
+#include "kit/Placement.h"
+#include "kit/Wiring.h"
 #include "platform/Spreadsheet.h"
 #include "query/CategoryChart.h"
 #include "query/DateField.h"
 #include "query/SearchListModel.h"
 #include "store/Catalogue.h"
+#include "store/DayRecord.h"
 #include "store/Numbers.h"
 #include "store/Statements.h"
 #include "store/Un_function.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,19 +34,6 @@ namespace {
 constexpr int kStripHeight = 33;
 constexpr int kChartMargin = 30;
 
-QString AmountText(double value) {
-    return kYen + Format1(value);
-}
-
-QPushButton* MakeButton(const QString& name, const QString& caption, QRect geometry, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 } // namespace
 
 TFrmSearch::TFrmSearch(QWidget* parent) : QDialog(parent) {
@@ -55,17 +45,18 @@ TFrmSearch::TFrmSearch(QWidget* parent) : QDialog(parent) {
     sLabel1 = new QLabel(QStringLiteral("开始日期"), this);
     sLabel1->setObjectName(QStringLiteral("sLabel1"));
     sLabel1->move(24, 12);
-    datebegin = new TDateField(this);
+    datebegin = new DateField(this);
     datebegin->setObjectName(QStringLiteral("datebegin"));
     datebegin->setGeometry(80, 8, 86, 21);
     sLabel2 = new QLabel(QStringLiteral("结束日期"), this);
     sLabel2->setObjectName(QStringLiteral("sLabel2"));
     sLabel2->move(181, 12);
-    dateend = new TDateField(this);
+    dateend = new DateField(this);
     dateend->setObjectName(QStringLiteral("dateend"));
     dateend->setGeometry(237, 8, 86, 21);
-    sSpeedButton1 = MakeButton(QStringLiteral("sSpeedButton1"), QStringLiteral("查询"), {632, 8, 81, 22}, this);
-    sSpeedButton4 = MakeButton(QStringLiteral("sSpeedButton4"), QStringLiteral("导出excel"), {715, 8, 81, 22}, this);
+    sSpeedButton1 = MakeSpeedButton(this, QStringLiteral("sSpeedButton1"), QStringLiteral("查询"), {632, 8, 81, 22});
+    sSpeedButton4 =
+        MakeSpeedButton(this, QStringLiteral("sSpeedButton4"), QStringLiteral("导出excel"), {715, 8, 81, 22});
 
     sPageControl1 = new QTabWidget(this);
     sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
@@ -73,19 +64,16 @@ TFrmSearch::TFrmSearch(QWidget* parent) : QDialog(parent) {
     BuildListTab();
     BuildChartTab();
 
-    connect(sSpeedButton1, &QPushButton::clicked, this, [this] { Guarded([this] { sSpeedButton1Click(); }); });
-    connect(sSpeedButton4, &QPushButton::clicked, this, [this] { Guarded([this] { sSpeedButton4Click(); }); });
-    connect(sSpeedButton2, &QPushButton::clicked, this, [this] { Guarded([this] { sSpeedButton2Click(); }); });
-    connect(sSpeedButton3, &QPushButton::clicked, this, [this] { Guarded([this] { sSpeedButton3Click(); }); });
-    connect(Rb_bing, &QRadioButton::clicked, this, [this] { Guarded([this] { Rb_bingClick(); }); });
-    connect(Rb_zhu, &QRadioButton::clicked, this, [this] { Guarded([this] { Rb_zhuClick(); }); });
+    Wire(sSpeedButton1, &QPushButton::clicked, this, &TFrmSearch::sSpeedButton1Click);
+    Wire(sSpeedButton4, &QPushButton::clicked, this, &TFrmSearch::sSpeedButton4Click);
+    Wire(sSpeedButton2, &QPushButton::clicked, this, &TFrmSearch::sSpeedButton2Click);
+    Wire(sSpeedButton3, &QPushButton::clicked, this, &TFrmSearch::sSpeedButton3Click);
+    Wire(Rb_bing, &QRadioButton::clicked, this, &TFrmSearch::Rb_bingClick);
+    Wire(Rb_zhu, &QRadioButton::clicked, this, &TFrmSearch::Rb_zhuClick);
     // Opened from the main window, without an owner: centred over whatever window opened it.
-    if (QWidget* opener = QApplication::activeWindow())
-        CenterOver(this, opener);
-    else
-        CenterOnScreen(this);
+    CenterOverOpener(this);
 
-    connect(sPageControl1, &QTabWidget::currentChanged, this, [this] { Guarded([this] { sPageControl1Change(); }); });
+    Wire(sPageControl1, &QTabWidget::currentChanged, this, &TFrmSearch::sPageControl1Change);
 }
 
 void TFrmSearch::BuildListTab() {
@@ -131,9 +119,10 @@ void TFrmSearch::BuildChartTab() {
     Rb_zhu = new QRadioButton(QStringLiteral("柱形图"), sTabSheet2);
     Rb_zhu->setObjectName(QStringLiteral("Rb_zhu"));
     Rb_zhu->setGeometry(136, 8, 64, 20);
-    sSpeedButton2 = MakeButton(QStringLiteral("sSpeedButton2"), QStringLiteral("分析"), {352, 8, 81, 22}, sTabSheet2);
+    sSpeedButton2 =
+        MakeSpeedButton(sTabSheet2, QStringLiteral("sSpeedButton2"), QStringLiteral("分析"), {352, 8, 81, 22});
     sSpeedButton3 =
-        MakeButton(QStringLiteral("sSpeedButton3"), QStringLiteral("保存为图片"), {472, 8, 89, 22}, sTabSheet2);
+        MakeSpeedButton(sTabSheet2, QStringLiteral("sSpeedButton3"), QStringLiteral("保存为图片"), {472, 8, 89, 22});
 
     DBChart_bing = new CategoryChart(CategoryChart::Kind::Pie, sTabSheet2);
     DBChart_bing->setObjectName(QStringLiteral("DBChart_bing"));
@@ -175,11 +164,9 @@ void TFrmSearch::sSpeedButton1Click() {
 }
 
 void TFrmSearch::SearchRecords(const QString& beginText, const QString& endText) {
-    const auto& categories = Categories();
-    query_search.SetSql(Sql::RangeRows);
-    query_search.BindDate(QStringLiteral("p1"), DateParam(beginText));
-    query_search.BindDate(QStringLiteral("p2"), DateParam(endText));
-    query_search.Open();
+    const QDate begin = DateParam(beginText);
+    const QDate end = DateParam(endText);
+    OpenRange(query_search, Sql::RangeRows, begin, end);
 
     // Whatever ends the listing, the list is redrawn once with what it holds.
     listModel->BeginUpdate();
@@ -194,9 +181,6 @@ void TFrmSearch::SearchRecords(const QString& beginText, const QString& endText)
     listModel->Clear();
 
     const QLocale locale;
-    QStringList columns;
-    for (const ExpenseCategory& c : categories)
-        columns << c.Column();
     // Amounts repeat a great deal (most are 0); each distinct one is formatted once per listing.
     std::unordered_map<double, QString> amountTexts;
     auto amountText = [&amountTexts](double value) -> const QString& {
@@ -206,33 +190,23 @@ void TFrmSearch::SearchRecords(const QString& beginText, const QString& endText)
         return found->second;
     };
     while (!query_search.Eof()) {
+        const RangeDay row = ReadRangeDay(query_search);
         QStringList texts;
         texts.reserve(SearchListModel::kColumnCount);
-        const QDate day = DateParam(query_search.FieldString(QStringLiteral("Redate")));
-        texts << locale.toString(day, QLocale::ShortFormat);
-        texts << amountText(query_search.FieldDouble(QStringLiteral("R_heji")));
-        for (const QString& column : columns)
-            texts << amountText(query_search.FieldDouble(column));
+        texts << locale.toString(row.day, QLocale::ShortFormat);
+        texts << amountText(row.total);
+        for (double amount : row.amounts)
+            texts << amountText(amount);
         listModel->AddRow(std::move(texts));
         query_search.Next();
     }
 
     const int summary = listModel->AddRow({QStringLiteral("单项合计:")});
-    query_search.SetSql(Sql::RangeTotal);
-    query_search.BindDate(QStringLiteral("p1"), DateParam(beginText));
-    query_search.BindDate(QStringLiteral("p2"), DateParam(endText));
-    query_search.Open();
-    const double total = query_search.FieldDouble(QStringLiteral("R_heji"));
+    const double total = ReadRangeTotal(query_search, begin, end);
     listModel->AppendText(summary, QStringLiteral("总:") + AmountText(total));
     RangeTotal = total;
-
-    for (const ExpenseCategory& c : categories) {
-        query_search.SetSql(Sql::RangeColumnSum(c.Column()));
-        query_search.BindDate(QStringLiteral("p1"), DateParam(beginText));
-        query_search.BindDate(QStringLiteral("p2"), DateParam(endText));
-        query_search.Open();
-        listModel->AppendText(summary, AmountText(query_search.FieldDouble(c.Column())));
-    }
+    for (const ExpenseCategory& c : Categories())
+        listModel->AppendText(summary, AmountText(ReadColumnSum(query_search, c, begin, end)));
 }
 
 void TFrmSearch::sPageControl1Change() {
@@ -244,7 +218,7 @@ void TFrmSearch::sPageControl1Change() {
 QString TFrmSearch::ChartTitle(int spacesBeforeTotal) const {
     return QStringLiteral("消费明细项分析图  ") + datebegin->Date().toString(QStringLiteral("yyyyMMdd")) +
            QStringLiteral(" / ") + dateend->Date().toString(QStringLiteral("yyyyMMdd")) +
-           QString(spacesBeforeTotal, u' ') + QStringLiteral("消费总金额") + kYen + Format1(RangeTotal);
+           QString(spacesBeforeTotal, u' ') + QStringLiteral("消费总金额") + AmountText(RangeTotal);
 }
 
 void TFrmSearch::sSpeedButton2Click() {
@@ -253,20 +227,14 @@ void TFrmSearch::sSpeedButton2Click() {
     DBChart_bing->SetTitle(ChartTitle(2));
     DBChart_zhu->SetTitle(ChartTitle(3));
 
-    ADOQuery1.SetSql(Sql::CategorySums());
-    ADOQuery1.BindDate(QStringLiteral("p1"), DateParam(DateText(datebegin->Date())));
-    ADOQuery1.BindDate(QStringLiteral("p2"), DateParam(DateText(dateend->Date())));
-    ADOQuery1.Open();
-    std::vector<double> sums;
-    for (const ExpenseCategory& c : Categories())
-        sums.push_back(ADOQuery1.FieldDouble(c.Column()));
+    const CategoryAmounts sums = ReadCategorySums(ADOQuery1, datebegin->Date(), dateend->Date());
     // Closed at once rather than left open until the next 分析: an open read would hold the ledger's read lock.
     ADOQuery1.Close();
 
     DBChart_bing->setGeometry(ChartArea());
-    DBChart_bing->LoadPoints(sums);
+    DBChart_bing->LoadPoints({sums.begin(), sums.end()});
     DBChart_zhu->setGeometry(ChartArea());
-    DBChart_zhu->LoadPoints(sums);
+    DBChart_zhu->LoadPoints({sums.begin(), sums.end()});
 }
 
 void TFrmSearch::Rb_bingClick() {
@@ -281,7 +249,7 @@ void TFrmSearch::Rb_zhuClick() {
 }
 
 void TFrmSearch::sSpeedButton3Click() {
-    const QString name = AskSaveFileName({QStringLiteral(".bmp"), QStringLiteral(".jpg")}, QStringLiteral("bmp"));
+    const QString name = AskSaveFileName({{}, {QStringLiteral(".bmp"), QStringLiteral(".jpg")}, QStringLiteral("bmp")});
     if (name.isEmpty())
         return;
     // The pie as it draws itself, at its own size, whichever chart is showing.
@@ -300,7 +268,7 @@ void TFrmSearch::sSpeedButton4Click() {
         application = Spreadsheets().CreateApplication();
         sheetObject = Spreadsheets().CreateSheetObject();
     } catch (...) {
-        ShowBox(QStringLiteral("无法打开Xls文件，请确认已经安装EXCEL."), QStringLiteral("系统提示"), BoxIcon::Error);
+        ShowBox(QStringLiteral("无法打开Xls文件，请确认已经安装EXCEL."), kPromptCaption, BoxIcon::Error);
         return;
     }
     std::shared_ptr<WorkbookCollection> books = application->WorkBooks();

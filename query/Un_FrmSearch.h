@@ -13,7 +13,7 @@ class QRadioButton;
 class QTabWidget;
 class QTableView;
 class SearchListModel;
-class TDateField;
+class DateField;
 
 // The range total of the last listing; the chart titles read it.
 extern double RangeTotal;
@@ -37,8 +37,8 @@ public:
 
     QLabel* sLabel1 = nullptr;
     QLabel* sLabel2 = nullptr;
-    TDateField* datebegin = nullptr;
-    TDateField* dateend = nullptr;
+    DateField* datebegin = nullptr;
+    DateField* dateend = nullptr;
     QPushButton* sSpeedButton1 = nullptr;
     QPushButton* sSpeedButton4 = nullptr;
     QTabWidget* sPageControl1 = nullptr;

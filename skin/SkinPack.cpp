@@ -1,6 +1,6 @@
 #include "skin/SkinPack.h"
 
-#include "store/Un_function.h"
+#include "store/VError.h"
 
 #include <QDir>
 #include <QDirIterator>

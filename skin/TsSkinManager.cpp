@@ -1,7 +1,9 @@
 #include "skin/TsSkinManager.h"
 
+#include "skin/Profile.h"
 #include "skin/SkinPack.h"
-#include "store/Un_function.h"
+#include "store/AppDir.h"
+#include "store/VError.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,6 +128,11 @@ void TsSkinManager::SetActive(bool on) {
 TsSkinProvider::TsSkinProvider(QObject* owner) : QObject(owner) {
     if (auto* window = qobject_cast<QWidget*>(owner))
         window->setProperty("skinSection", SkinSection);
+}
+
+void SelectSkin(TsSkinManager& manager) {
+    manager.SkinName = ReadSkinName();
+    manager.SetActive(true);
 }
 
 namespace SkinEngine {

@@ -36,6 +36,10 @@ public:
     QString SkinSection = QStringLiteral("FORM");
 };
 
+// The skin selection of the login and main windows: reads the skin name of config.ini, gives it to the manager
+// and activates it; a broken packed skin raises its VError.
+void SelectSkin(TsSkinManager& manager);
+
 namespace SkinEngine {
 // Name of the skin that draws the application now; empty for the standard look.
 QString AppliedSkin();

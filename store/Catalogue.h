@@ -10,7 +10,6 @@ struct ExpenseCategory {
     int order;               // 1..34
     const char* column;      // column of tbl_record
     const char* labelUtf8;   // Chinese caption
-    const char* group;       // "R1".."R7", empty for the other-amount
     const char* edit;        // object name of the entry edit in the main window
     int gridColumn;          // 1..7; 0 for the other-amount (bottom line, left)
     int gridRow;             // 1..7 from the top; 0 for the other-amount

@@ -1,7 +1,5 @@
 #include "store/Numbers.h"
 
-#include "store/VError.h"
-
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -83,13 +81,6 @@ double ConvertAmountOr(QStringView text, double fallback) {
     return ConvertAmount(text).value_or(fallback);
 }
 
-double ConvertAmountOrThrow(const QString& text) {
-    const auto value = ConvertAmount(text);
-    if (!value)
-        throw VError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    return *value;
-}
-
 QString FormatFixed(double value, int decimals) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -150,4 +141,45 @@ QString FormatFixed(double value, int decimals) {
         result += fracPart;
     }
     return QString::fromLatin1(result.c_str());
+}
+
+namespace {
+
+// Fixed decimals, halves away from zero, then the optional decimals that are zero dropped.
+QString TrimmedFixed(double value, int decimals) {
+    QString text = FormatFixed(value, decimals);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+} // namespace
+
+QString FormatPercent(double percent) {
+    return TrimmedFixed(percent, 2) + QStringLiteral(" %");
+}
+
+QString FormatGrouped(double value) {
+    const QString text = TrimmedFixed(value, 3);
+    if (!std::isfinite(value))
+        return text;
+    const bool negative = text.startsWith(u'-');
+    const qsizetype digitsBegin = negative ? 1 : 0;
+    qsizetype point = text.indexOf(u'.');
+    if (point < 0)
+        point = text.size();
+    QString intPart = text.mid(digitsBegin, point - digitsBegin);
+    for (qsizetype at = intPart.size() - 3; at > 0; at -= 3)
+        intPart.insert(at, u',');
+    return (negative ? QStringLiteral("-") : QString()) + intPart + text.mid(point);
+}
+
+double SliceShare(double value, double absoluteSum) {
+    if (absoluteSum == 0)
+        return 0;
+    return std::fabs(value) * 100.0 / absoluteSum;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Number texts: the amount conversion every part uses, and the fixed-point formats "0.0" and "0.00".
+// Number texts: the amount conversion every part uses, the fixed-point formats "0.0" and "0.00", the amount text
+// with its yen sign, and the two formats of the charts.
 
 #include <QString>
 #include <QStringView>
@@ -14,9 +15,6 @@ std::optional<double> ConvertAmount(QStringView text);
 // ConvertAmount with a fallback for texts that are not numbers.
 double ConvertAmountOr(QStringView text, double fallback);
 
-// ConvertAmount that raises "'%s' is not a valid floating point value" for a text that is not a number.
-double ConvertAmountOrThrow(const QString& text);
-
 // Fixed-point text with the given number of decimals, halves away from zero, decided on the decimal value a
 // person reads (the double taken to 15 significant digits first), so 2.675 gives 2.68 and 0.1 + 0.2 gives 0.30.
 QString FormatFixed(double value, int decimals);
@@ -30,3 +28,19 @@ inline QString Format2(double value) {
 
 // The full-width yen sign put before shown totals and list amounts.
 inline const QString kYen = QStringLiteral("\uFFE5");
+
+// An amount as the day view's total and the query list show it: "￥" and "0.0".
+inline QString AmountText(double value) {
+    return kYen + Format1(value);
+}
+
+// A pie slice's share "##0.## %": at most two decimals without trailing zeros, then " %" (25 -> "25 %",
+// 12.5 -> "12.5 %", 0 -> "0 %").
+QString FormatPercent(double percent);
+
+// A legend value "#,##0.###": thousands grouped with commas, at most three decimals without trailing zeros
+// (1234.5 -> "1,234.5").
+QString FormatGrouped(double value);
+
+// A slice's share of the pie: |value| * 100 / sum of |values|, 0 when that sum is 0.
+double SliceShare(double value, double absoluteSum);

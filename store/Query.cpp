@@ -1,37 +1,20 @@
 #include "store/Query.h"
 
-#include "store/Numbers.h"
 #include "store/UDM.h"
 #include "store/Un_function.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
 
-#include <cmath>
-
-namespace {
-
-Query::Recorder& TheRecorder() {
-    static Query::Recorder recorder;
+Replaceable<Query::Recorder>& Query::TheRecorder() {
+    static Replaceable<Recorder> recorder;
     return recorder;
-}
-
-QString ErrorText(const QSqlError& error) {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.trimmed();
-}
-
-} // namespace
-
-void Query::SetRecorder(Recorder recorder) {
-    TheRecorder() = std::move(recorder);
 }
 
 void Query::SetSql(const QString& text) {
     Close();
     sql_ = text;
     bound_.clear();
-    bindError_.reset();
 }
 
 void Query::BindText(const QString& name, const QString& value) {
@@ -47,19 +30,8 @@ void Query::BindInt(const QString& name, qint64 value) {
     bound_.insert(name, value);
 }
 
-void Query::BindAmount(const QString& name, const QString& text) {
-    const auto value = ConvertAmount(text);
-    if (!value) {
-        bindError_ = QStringLiteral("'%1' is not a valid floating point value").arg(text);
-        bound_.insert(name, text);
-        return;
-    }
-    if (!std::isfinite(*value)) {
-        bindError_ = QStringLiteral("金额“%1”超出了可保存的范围").arg(text);
-        bound_.insert(name, text);
-        return;
-    }
-    bound_.insert(name, *value);
+void Query::BindDouble(const QString& name, double value) {
+    bound_.insert(name, value);
 }
 
 void Query::Run(bool returnsRows) {
@@ -69,18 +41,16 @@ void Query::Run(bool returnsRows) {
     if (!FrmDM)
         throw VError(QStringLiteral("The ledger is not connected"));
     FrmDM->EnsureOpen();
-    if (TheRecorder())
-        TheRecorder()(sql_, bound_);
-    if (bindError_)
-        throw VError(*bindError_);
+    if (const Recorder& record = TheRecorder().Get())
+        record(sql_, bound_);
     query_ = QSqlQuery(FrmDM->ADOCon());
     query_.setForwardOnly(true);
     if (!query_.prepare(sql_))
-        throw VError(ErrorText(query_.lastError()));
+        throw VError(SqlErrorText(query_.lastError()));
     for (auto it = bound_.cbegin(); it != bound_.cend(); ++it)
         query_.bindValue(u':' + it.key(), it.value());
     if (!query_.exec()) {
-        const QString text = ErrorText(query_.lastError());
+        const QString text = SqlErrorText(query_.lastError());
         query_ = QSqlQuery();
         throw VError(text);
     }

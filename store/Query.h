@@ -2,6 +2,8 @@
 // A query object bound to ADOCon: its statement text is replaced before each use, parameters are bound by name,
 // rows are read by column name, and it is closed after use. Errors carry the store's message.
 
+#include "store/Seam.h"
+
 #include <QDate>
 #include <QHash>
 #include <QSqlQuery>
@@ -9,7 +11,6 @@
 #include <QVariant>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 class Query {
@@ -18,14 +19,11 @@ public:
 
     // Clears the statement and sets the new text; closes the query if it is still open.
     void SetSql(const QString& text);
-    const QString& Sql() const { return sql_; }
 
     void BindText(const QString& name, const QString& value);
     void BindDate(const QString& name, QDate value);
     void BindInt(const QString& name, qint64 value);
-    // An amount or total text, stored as the number the amount conversion reads from it; a text that is not a
-    // number (or lies beyond a double) makes the statement fail.
-    void BindAmount(const QString& name, const QString& text);
+    void BindDouble(const QString& name, double value);
 
     // Runs a statement that returns rows and stands on the first one. Found() tells whether there is one.
     void Open();
@@ -43,7 +41,7 @@ public:
 
     // Tests watch every statement the program issues, with its bound values.
     using Recorder = std::function<void(const QString& sql, const QVariantMap& bound)>;
-    static void SetRecorder(Recorder recorder);
+    static Replaceable<Recorder>& TheRecorder();
 
 private:
     void Run(bool returnsRows);
@@ -51,7 +49,6 @@ private:
 
     QString sql_;
     QVariantMap bound_;
-    std::optional<QString> bindError_;
     QSqlQuery query_;
     bool onRow_ = false;
     // Column positions of the open result by lower-case name: QSqlQuery::record() copies the whole row on every

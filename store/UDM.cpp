@@ -26,12 +26,26 @@ void SqlRnd(sqlite3_context* context, int, sqlite3_value**) {
     sqlite3_result_double(context, uniform(engine));
 }
 
-QString ErrorText(const QSqlError& error) {
+} // namespace
+
+QString SqlErrorText(const QSqlError& error) {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return text.trimmed();
 }
 
-} // namespace
+void ConnectDatabase() {
+    ConnectionString() = AppDir() + QStringLiteral("vantora.dll");
+    if (!QFileInfo::exists(ConnectionString())) {
+        DatabaseMissing() = true;
+        return;
+    }
+    try {
+        FrmDM->CloseConnection();
+        FrmDM->OpenConnection(ConnectionString());
+    } catch (...) {
+        // The first attempt fails silently; the data module's second attempt reports the error.
+    }
+}
 
 QString MissingDatabaseText() {
     return QStringLiteral("系统加载项失败！，请联系Pavoline软件工作室") + QChar(13) +
@@ -55,7 +69,7 @@ TFrmDM::~TFrmDM() {
 void TFrmDM::DataModuleCreate() {
     ConnectDatabase();
     if (DatabaseMissing()) {
-        ShowBox(MissingDatabaseText(), QStringLiteral("系统提示"), BoxIcon::Error);
+        ShowBox(MissingDatabaseText(), kPromptCaption, BoxIcon::Error);
         RequestTermination();
         return;
     }
@@ -88,7 +102,7 @@ void TFrmDM::OpenConnection(const QString& path) {
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
-        const QString text = ErrorText(db.lastError());
+        const QString text = SqlErrorText(db.lastError());
         db.close();
         throw VError(text);
     }
@@ -97,7 +111,7 @@ void TFrmDM::OpenConnection(const QString& path) {
     for (const char* statement :
          {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"}) {
         if (!probe.exec(QString::fromLatin1(statement))) {
-            const QString text = ErrorText(probe.lastError());
+            const QString text = SqlErrorText(probe.lastError());
             probe.finish();
             db.close();
             throw VError(text);

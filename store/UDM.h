@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlError;
+
 class TFrmDM : public QObject {
 public:
     explicit TFrmDM(QObject* owner = nullptr);
@@ -44,3 +46,9 @@ extern TFrmDM* FrmDM;
 
 // The missing-ledger message.
 QString MissingDatabaseText();
+
+// Builds the ledger path, checks the file and connects ADOCon; connection errors are swallowed here.
+void ConnectDatabase();
+
+// The store's own message for a failed statement or connection.
+QString SqlErrorText(const QSqlError& error);

@@ -1,5 +1,4 @@
 // The spreadsheet export of the query list: call order, sheet layout, failures, and a real workbook read back.
-#include "app/Vantora.h"
 #include "platform/Spreadsheet.h"
 #include "platform/SpreadsheetDesktop.h"
 #include "query/DateField.h"
@@ -21,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -134,9 +134,9 @@ private:
     Script& s_;
 };
 
-void AddDay(LedgerFixture& f, QDate day, double total, double firstAmount) {
-    f.Exec(QStringLiteral("insert into tbl_record(Redate, R_heji, R1_fuzhuang) values(?, ?, ?)"),
-           {DateText(day), total, firstAmount});
+// A saved day with its total and its first category's amount.
+ColumnValues First(double amount) {
+    return {{Categories()[0].Column(), amount}};
 }
 
 // The list as the sheet must hold it: the header row, then every list row.
@@ -216,24 +216,28 @@ private:
     std::unique_ptr<LedgerFixture> f;
     std::unique_ptr<TFrmSearch> w;
     Script script;
+    std::unique_ptr<FakeFactory> fake;
+    std::optional<Replaceable<SpreadsheetFactory*>::Scope> usingFake;
     void OpenOn(const QString& begin, const QString& end) {
         w = std::make_unique<TFrmSearch>();
         w->show();
         w->datebegin->SetText(begin);
         w->dateend->SetText(end);
         w->sSpeedButton1->click();
-        BoxSeam::ClearHistory();
+        Boxes().Clear();
     }
 };
 
 void TestExport::init() {
     f = std::make_unique<LedgerFixture>();
     script = Script();
-    SetSpreadsheetFactory(std::make_unique<FakeFactory>(script));
+    fake = std::make_unique<FakeFactory>(script);
+    usingFake.emplace(TheSpreadsheetFactory().Replace(fake.get()));
 }
 
 void TestExport::cleanup() {
-    SetSpreadsheetFactory(nullptr);
+    usingFake.reset();
+    fake.reset();
     w.reset();
     f.reset();
 }
@@ -241,7 +245,7 @@ void TestExport::cleanup() {
 void TestExport::emptyRangeGivesHeaderAndSummary() {
     OpenOn(QStringLiteral("2011/01/01"), QStringLiteral("2011/01/31"));
     w->sSpeedButton4->click();
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
     QCOMPARE(script.books.size(), 1);
     const Cells& sheet = script.books[0];
     QCOMPARE(sheet.size(), size_t(72));
@@ -257,9 +261,9 @@ void TestExport::emptyRangeGivesHeaderAndSummary() {
 }
 
 void TestExport::threeDaysGiveFiveRowsInCallOrder() {
-    AddDay(*f, QDate(2010, 4, 3), 3.0, 3.0);
-    AddDay(*f, QDate(2010, 4, 1), 1.0, 1.0);
-    AddDay(*f, QDate(2010, 4, 2), 2.5, 2.5);
+    AddDay(*f, QDate(2010, 4, 3), 3.0, First(3.0));
+    AddDay(*f, QDate(2010, 4, 1), 1.0, First(1.0));
+    AddDay(*f, QDate(2010, 4, 2), 2.5, First(2.5));
     OpenOn(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/30"));
     w->sSpeedButton4->click();
 
@@ -293,17 +297,17 @@ void TestExport::creationFailureShowsTheMessageOnly_data() {
 
 void TestExport::creationFailureShowsTheMessageOnly() {
     QFETCH(QString, failOn);
-    AddDay(*f, QDate(2010, 4, 1), 1.0, 1.0);
+    AddDay(*f, QDate(2010, 4, 1), 1.0, First(1.0));
     OpenOn(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/30"));
     const Cells before = Expected(*w);
     script.failOn = failOn;
     w->sSpeedButton4->click();
-    QCOMPARE(BoxSeam::History().size(), 1);
-    const ShownBox box = BoxSeam::History()[0];
+    QCOMPARE(Boxes().History().size(), 1);
+    const ShownBox box = Boxes().History()[0];
     QCOMPARE(box.text, QStringLiteral("无法打开Xls文件，请确认已经安装EXCEL."));
     QCOMPARE(box.caption, QStringLiteral("系统提示"));
     QCOMPARE(box.icon, BoxIcon::Error);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.buttons, BoxButtons::Ok);
     QVERIFY(script.books.isEmpty());
     QVERIFY(!script.calls.contains(QStringLiteral("WorkBooks")));
     QCOMPARE(Expected(*w), before);
@@ -325,10 +329,10 @@ void TestExport::errorsBeforeTheDataRowsReachTheErrorBox() {
     OpenOn(QStringLiteral("2011/01/01"), QStringLiteral("2011/01/31"));
     script.failOn = failOn;
     w->sSpeedButton4->click();
-    QCOMPARE(BoxSeam::History().size(), 1);
-    QCOMPARE(BoxSeam::History()[0].icon, BoxIcon::Error);
-    QCOMPARE(BoxSeam::History()[0].caption, ApplicationTitle());
-    QCOMPARE(BoxSeam::History()[0].text, QStringLiteral("automation call %1 failed.").arg(failOn));
+    QCOMPARE(Boxes().History().size(), 1);
+    QCOMPARE(Boxes().History()[0].icon, BoxIcon::Error);
+    QCOMPARE(Boxes().History()[0].caption, ApplicationTitle());
+    QCOMPARE(Boxes().History()[0].text, QStringLiteral("automation call %1 failed.").arg(failOn));
     const int written = script.books.isEmpty() ? 0 : static_cast<int>(script.books[0].size());
     QCOMPARE(written, cellsWritten);
     QVERIFY(!script.calls.contains(QStringLiteral("Cells(2,1)")));
@@ -336,11 +340,11 @@ void TestExport::errorsBeforeTheDataRowsReachTheErrorBox() {
 
 void TestExport::dataRowFailureStopsSilently() {
     for (int d = 1; d <= 3; ++d)
-        AddDay(*f, QDate(2010, 4, d), d, d);
+        AddDay(*f, QDate(2010, 4, d), d, First(d));
     OpenOn(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/30"));
     script.failOn = QStringLiteral("Cells(3,5)");
     w->sSpeedButton4->click();
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
     const Cells& sheet = script.books[0];
     // The header, the first day and row 3 up to column 4 stay; nothing after the failing cell is tried.
     QCOMPARE(sheet.size(), size_t(36 + 36 + 4));
@@ -351,7 +355,7 @@ void TestExport::dataRowFailureStopsSilently() {
 }
 
 void TestExport::secondExportMakesASecondWorkbook() {
-    AddDay(*f, QDate(2010, 4, 1), 1.0, 1.0);
+    AddDay(*f, QDate(2010, 4, 1), 1.0, First(1.0));
     OpenOn(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/30"));
     w->sSpeedButton4->click();
     const Cells first = script.books[0];
@@ -363,23 +367,24 @@ void TestExport::secondExportMakesASecondWorkbook() {
 }
 
 void TestExport::desktopBackendWritesAWorkbookThatReadsBack() {
-    AddDay(*f, QDate(2010, 4, 1), 1234.5, -12.25);
-    AddDay(*f, QDate(2010, 4, 2), 0.05, 0.05);
-    AddDay(*f, QDate(2010, 4, 3), 3.0, 3.0);
+    AddDay(*f, QDate(2010, 4, 1), 1234.5, First(-12.25));
+    AddDay(*f, QDate(2010, 4, 2), 0.05, First(0.05));
+    AddDay(*f, QDate(2010, 4, 3), 3.0, First(3.0));
     OpenOn(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/30"));
     QStringList opened;
     SpreadsheetProgram used;
-    SetSpreadsheetFactory(std::make_unique<DesktopSpreadsheets>(
+    DesktopSpreadsheets desktop(
         [] {
             return std::optional<SpreadsheetProgram>({QStringLiteral("calc-program"), {QStringLiteral("--calc")}});
         },
         [&](const SpreadsheetProgram& program, const QString& path) {
             used = program;
             opened << path;
-        }));
+        });
+    auto usingDesktop = TheSpreadsheetFactory().Replace(&desktop);
     w->sSpeedButton4->click();
     w->sSpeedButton4->click();
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
     QCOMPARE(opened.size(), 2);
     QCOMPARE(used.program, QStringLiteral("calc-program"));
     // Each export is a new workbook in a fresh folder.
@@ -400,12 +405,12 @@ void TestExport::desktopBackendWritesAWorkbookThatReadsBack() {
 void TestExport::desktopBackendWithoutAProgramShowsTheMessage() {
     OpenOn(QStringLiteral("2011/01/01"), QStringLiteral("2011/01/31"));
     bool openedAny = false;
-    SetSpreadsheetFactory(
-        std::make_unique<DesktopSpreadsheets>([] { return std::optional<SpreadsheetProgram>(); },
-                                              [&](const SpreadsheetProgram&, const QString&) { openedAny = true; }));
+    DesktopSpreadsheets desktop([] { return std::optional<SpreadsheetProgram>(); },
+                                [&](const SpreadsheetProgram&, const QString&) { openedAny = true; });
+    auto usingDesktop = TheSpreadsheetFactory().Replace(&desktop);
     w->sSpeedButton4->click();
-    QCOMPARE(BoxSeam::History().size(), 1);
-    QCOMPARE(BoxSeam::History()[0].text, QStringLiteral("无法打开Xls文件，请确认已经安装EXCEL."));
+    QCOMPARE(Boxes().History().size(), 1);
+    QCOMPARE(Boxes().History()[0].text, QStringLiteral("无法打开Xls文件，请确认已经安装EXCEL."));
     QVERIFY(!openedAny);
 }
 

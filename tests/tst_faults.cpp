@@ -1,5 +1,4 @@
 // Faults the program must survive: a save killed half-way, a full disk, and texts that look like anything.
-#include "app/Vantora.h"
 #include "ledger/DayCalendar.h"
 #include "ledger/Un_FrmMain.h"
 #include "store/Query.h"
@@ -121,7 +120,7 @@ void TestFaults::fullDiskFailsTheSaveAndKeepsEverything() {
         window.sMonthCalendar1->SetDate(QDate(2021, 3, 1));
         window.AmountEdit(0)->setText(QStringLiteral("12.5"));
         window.btnsave->click();
-        QCOMPARE(BoxSeam::History().last().text, QStringLiteral("记录保存成功!"));
+        QCOMPARE(Boxes().History().last().text, QStringLiteral("记录保存成功!"));
 
         // Fill the disk.
         QFile filler(mountPoint.path() + QStringLiteral("/filler"));
@@ -146,11 +145,11 @@ void TestFaults::fullDiskFailsTheSaveAndKeepsEverything() {
             window.sMonthCalendar1->SetDate(c.day);
             window.AmountEdit(1)->setText(QStringLiteral("7"));
             window.s_note->setPlainText(bigDiary);
-            BoxSeam::ClearHistory();
+            Boxes().Clear();
             window.btnsave->click();
-            QCOMPARE(BoxSeam::History().size(), 1);
-            QCOMPARE(BoxSeam::History().first().text, c.message);
-            QCOMPARE(BoxSeam::History().first().icon, c.icon);
+            QCOMPARE(Boxes().History().size(), 1);
+            QCOMPARE(Boxes().History().first().text, c.message);
+            QCOMPARE(Boxes().History().first().icon, c.icon);
             // What was typed stays on screen.
             QCOMPARE(window.AmountEdit(1)->text(), QStringLiteral("7"));
             QCOMPARE(window.s_note->toPlainText(), bigDiary);
@@ -189,8 +188,7 @@ void TestFaults::textsRoundTripExactly_data() {
                                  << "x' or '1'='1\n; drop table tbl_login;";
     QTest::newRow("parameter markers") << ":pdate :p1 ? ?1 @a $b"
                                        << "values(:pnote, :pheji)";
-    QTest::newRow("control characters inside")
-        << QStringLiteral("a\x01\x02\tb") << QStringLiteral("a\x07\x1b[31m\nb");
+    QTest::newRow("control characters inside") << QStringLiteral("a\x01\x02\tb") << QStringLiteral("a\x07\x1b[31m\nb");
     QTest::newRow("remark blanks kept") << "  spaces around  "
                                         << "diary";
     QTest::newRow("emoji and Chinese") << QStringLiteral("早餐🍜 ￥12") << QStringLiteral("今天😀很开心\n第二行👍");
@@ -209,7 +207,7 @@ void TestFaults::textsRoundTripExactly() {
     window.s_beizhu->setText(remark);
     window.s_note->setPlainText(diary);
     window.btnsave->click();
-    QCOMPARE(BoxSeam::History().last().text, QStringLiteral("记录保存成功!"));
+    QCOMPARE(Boxes().History().last().text, QStringLiteral("记录保存成功!"));
     window.sMonthCalendar1->SetDate(QDate(2022, 7, 8));
     QCOMPARE(window.s_note->toPlainText(), QString());
     window.sMonthCalendar1->SetDate(QDate(2022, 7, 7));
@@ -229,7 +227,7 @@ void TestFaults::pastedRemarkIsCutAt255() {
     QCOMPARE(window.s_beizhu->text().size(), 255);
     QVERIFY(window.s_beizhu->text().startsWith(QString(254, QChar(u'x'))));
     window.btnsave->click();
-    QCOMPARE(BoxSeam::History().last().text, QStringLiteral("记录保存成功!"));
+    QCOMPARE(Boxes().History().last().text, QStringLiteral("记录保存成功!"));
     QVERIFY(fixture.Scalar(QStringLiteral("select length(R_beizhu) from tbl_record")).toInt() <= 255);
 }
 

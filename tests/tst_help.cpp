@@ -1,5 +1,4 @@
 // The help window (opening position, wheel, layout when maximised, pictures) and the about box (click rules).
-#include "app/Vantora.h"
 #include "help/HelpResources.h"
 #include "help/Un_FrmAbout.h"
 #include "help/Un_Frmhelp.h"
@@ -33,10 +32,7 @@ QScrollBar* Bar(TFrmhelp& help) {
 class TestHelp : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        BoxSeam::SetScripted(true);
-        BoxSeam::ClearHistory();
-    }
+    void init() { Boxes().Clear(); }
     void helpOpensWithExitInView();
     void wheelMovesOneLine_data();
     void wheelMovesOneLine();
@@ -49,6 +45,9 @@ private slots:
     void aboutLogoIsProgressiveJpeg();
     void aboutCentresOverItsWindow_data();
     void aboutCentresOverItsWindow();
+
+private:
+    ScriptedBoxes boxes_;
 };
 
 void TestHelp::helpOpensWithExitInView() {
@@ -211,7 +210,7 @@ void TestHelp::aboutClicks() {
     QFETCH(int, pagesOpened);
     QList<QUrl> opened;
     // The browser cannot be started: the box ignores that.
-    WebPageSeam::SetOpener([&opened](const QUrl& url) {
+    auto opener = TheWebPageOpener().Replace([&opened](const QUrl& url) {
         opened.append(url);
         return false;
     });
@@ -221,13 +220,12 @@ void TestHelp::aboutClicks() {
     QWidget* target = where == about.objectName() ? static_cast<QWidget*>(&about) : about.findChild<QWidget*>(where);
     QVERIFY(target);
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
-    WebPageSeam::SetOpener({});
     QCOMPARE(about.isVisible(), !closes);
     QCOMPARE(opened.size(), pagesOpened);
     if (pagesOpened)
         QCOMPARE(opened.first(), QUrl(TFrmAbout::WebAddress()));
     QVERIFY(QUrl(TFrmAbout::WebAddress()).host().endsWith(QStringLiteral(".example")));
-    QCOMPARE(BoxSeam::History().size(), 0);
+    QCOMPARE(Boxes().History().size(), 0);
 }
 
 void TestHelp::aboutLogoIsProgressiveJpeg() {

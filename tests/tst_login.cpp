@@ -1,6 +1,5 @@
 // The login dialog and the start-up gate.
 #include "accounts/Un_FrmLogin.h"
-#include "app/Vantora.h"
 #include "ledger/Un_FrmMain.h"
 #include "store/UDM.h"
 #include "store/Un_function.h"
@@ -139,13 +138,13 @@ void TestLogin::login() {
     login.sEdit2->setText(password);
     login.sBitBtn2->click();
     if (message.isEmpty()) {
-        QVERIFY(BoxSeam::History().isEmpty());
+        QVERIFY(Boxes().History().isEmpty());
         QCOMPARE(login.result(), int(QDialog::Accepted));
     } else {
-        QCOMPARE(BoxSeam::History().size(), 1);
-        QCOMPARE(BoxSeam::History().first().text, message);
-        QCOMPARE(BoxSeam::History().first().caption, QStringLiteral("系统提示"));
-        QCOMPARE(BoxSeam::History().first().icon, BoxIcon::Information);
+        QCOMPARE(Boxes().History().size(), 1);
+        QCOMPARE(Boxes().History().first().text, message);
+        QCOMPARE(Boxes().History().first().caption, QStringLiteral("系统提示"));
+        QCOMPARE(Boxes().History().first().icon, BoxIcon::Information);
         QCOMPARE(login.result(), int(QDialog::Rejected));
         QCOMPARE(login.focusWidget()->objectName(), focus);
         // What was typed stays.
@@ -161,7 +160,7 @@ void TestLogin::twoMatchingRowsStillLogIn() {
     TFrmLogin login;
     login.sBitBtn2->click();
     QCOMPARE(login.result(), int(QDialog::Accepted));
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
 }
 
 void TestLogin::exitQuestion() {
@@ -170,20 +169,20 @@ void TestLogin::exitQuestion() {
     login.show();
     login.sEdit1->setText(QStringLiteral("typed"));
     login.sEdit2->setFocus();
-    BoxSeam::QueueAnswer(QMessageBox::No);
+    Boxes().SetNextAnswer(BoxAnswer::No);
     login.sBitBtn1->click();
-    QCOMPARE(BoxSeam::History().size(), 1);
-    const ShownBox question = BoxSeam::History().first();
+    QCOMPARE(Boxes().History().size(), 1);
+    const ShownBox question = Boxes().History().first();
     QCOMPARE(question.text, QStringLiteral("确定要退出系统吗?"));
     QCOMPARE(question.caption, QStringLiteral("系统提示"));
     QCOMPARE(question.icon, BoxIcon::Question);
-    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.buttons, BoxButtons::YesNo);
     QVERIFY(!TerminationRequested());
     QVERIFY(login.isVisible());
     QCOMPARE(login.sEdit1->text(), QStringLiteral("typed"));
     QCOMPARE(login.focusWidget(), login.sEdit2);
 
-    BoxSeam::QueueAnswer(QMessageBox::Yes);
+    Boxes().SetNextAnswer(BoxAnswer::Yes);
     login.sBitBtn1->click();
     QVERIFY(TerminationRequested());
 }
@@ -198,7 +197,7 @@ void TestLogin::enterAndEscapeDoNothing() {
     QTest::keyClick(login.sEdit2, Qt::Key_Escape);
     QVERIFY(login.isVisible());
     QCOMPARE(login.result(), 0);
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
 }
 
 void TestLogin::gateOpensTheMainWindowOnlyOnSuccess() {
@@ -220,7 +219,7 @@ void TestLogin::gateOpensTheMainWindowOnlyOnSuccess() {
     QVERIFY(loginAliveAndHidden);
     QVERIFY(mainIsShown);
     QCOMPARE(CurLogName(), QStringLiteral("Tobrin"));
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
     QVERIFY(FrmMain == nullptr && FrmLogin == nullptr && FrmDM == nullptr);
 }
 
@@ -230,13 +229,13 @@ void TestLogin::gateEndsOnExit() {
     FrmDM = nullptr;
     bool mainCreated = false;
     WhenModal([&](QWidget*) {
-        BoxSeam::QueueAnswer(QMessageBox::Yes);
+        Boxes().SetNextAnswer(BoxAnswer::Yes);
         FrmLogin->sBitBtn1->click();
         mainCreated = FrmMain != nullptr;
     });
     QCOMPARE(RunVantora(*qApp), 0);
     QVERIFY(!mainCreated);
-    QCOMPARE(BoxSeam::History().size(), 1);
+    QCOMPARE(Boxes().History().size(), 1);
 }
 
 void TestLogin::unopenableLedgerGivesOneErrorThenTheLogin() {
@@ -251,15 +250,15 @@ void TestLogin::unopenableLedgerGivesOneErrorThenTheLogin() {
     garbage.close();
     int boxesBeforeLogin = -1;
     WhenModal([&](QWidget*) {
-        boxesBeforeLogin = BoxSeam::History().size();
+        boxesBeforeLogin = Boxes().History().size();
         // The login's statement reports its error in the standard error box as well.
         FrmLogin->sBitBtn2->click();
-        BoxSeam::QueueAnswer(QMessageBox::Yes);
+        Boxes().SetNextAnswer(BoxAnswer::Yes);
         FrmLogin->sBitBtn1->click();
     });
     QCOMPARE(RunVantora(*qApp), 0);
     QCOMPARE(boxesBeforeLogin, 1);
-    const auto& history = BoxSeam::History();
+    const auto& history = Boxes().History();
     QCOMPARE(history.size(), 3);
     QCOMPARE(history[0].caption, ApplicationTitle());
     QCOMPARE(history[0].icon, BoxIcon::Error);

@@ -1,5 +1,4 @@
 // The main window's amount entry (key filter, entry limit, check) and saving a day.
-#include "app/Vantora.h"
 #include "ledger/DayCalendar.h"
 #include "ledger/EntryGrid.h"
 #include "ledger/Un_FrmMain.h"
@@ -7,6 +6,7 @@
 #include "store/Statements.h"
 #include "store/Un_function.h"
 #include "support/Fixture.h"
+#include "support/Windows.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,23 +21,8 @@ namespace {
 
 const QDate kDay(2026, 3, 14);
 
-std::unique_ptr<TFrmMain> WindowOnDay(QDate day = kDay) {
-    auto w = std::make_unique<TFrmMain>();
-    w->show();
-    w->sMonthCalendar1->SetDate(day);
-    BoxSeam::ClearHistory();
-    return w;
-}
-
 QLineEdit* Edit(TFrmMain& w, const char* name) {
     return w.findChild<QLineEdit*>(QString::fromLatin1(name));
-}
-
-QStringList BoxTexts() {
-    QStringList texts;
-    for (const ShownBox& box : BoxSeam::History())
-        texts << box.text;
-    return texts;
 }
 
 int RowCount(LedgerFixture& fixture) {
@@ -110,7 +95,7 @@ void TestMainWindowSave::keyFilter() {
 
 void TestMainWindowSave::typingThroughTheFilter() {
     LedgerFixture fixture;
-    auto w = WindowOnDay();
+    auto w = ShownMainWindow(kDay);
     // Every amount edit shares the filter; the remark has none.
     for (QLineEdit* edit : {w->AmountEdit(0), w->AmountEdit(20), w->s_qita}) {
         edit->clear();
@@ -130,7 +115,7 @@ void TestMainWindowSave::typingThroughTheFilter() {
 
 void TestMainWindowSave::clipboardKeysDoNothing() {
     LedgerFixture fixture;
-    auto w = WindowOnDay();
+    auto w = ShownMainWindow(kDay);
     QLineEdit* edit = w->AmountEdit(0);
     QApplication::clipboard()->setText("77");
     edit->setText("12");
@@ -149,7 +134,7 @@ void TestMainWindowSave::clipboardKeysDoNothing() {
 
 void TestMainWindowSave::entryLimit() {
     LedgerFixture fixture;
-    auto w = WindowOnDay();
+    auto w = ShownMainWindow(kDay);
     QLineEdit* edit = w->AmountEdit(1);
     edit->clear();
     QTest::keyClicks(edit, "1234567890");
@@ -228,7 +213,7 @@ void TestMainWindowSave::check() {
     QFETCH(QString, text);
     QFETCH(QString, message);
     LedgerFixture fixture;
-    auto w = WindowOnDay();
+    auto w = ShownMainWindow(kDay);
     QLineEdit* target = w->findChild<QLineEdit*>(edit);
     // Written as the program writes (a stored 999999999 comes back longer than the entry limit).
     SetAmountText(target, text);
@@ -236,12 +221,12 @@ void TestMainWindowSave::check() {
     w->btnsave->click();
     if (message.isEmpty()) {
         QCOMPARE(RowCount(fixture), 1);
-        QCOMPARE(BoxTexts(), QStringList{QStringLiteral("记录保存成功!")});
+        QCOMPARE(Boxes().Texts(), QStringList{QStringLiteral("记录保存成功!")});
         return;
     }
-    QCOMPARE(BoxTexts(), QStringList{message});
-    QCOMPARE(BoxSeam::History().front().caption, QStringLiteral("系统提示"));
-    QCOMPARE(BoxSeam::History().front().icon, BoxIcon::Information);
+    QCOMPARE(Boxes().Texts(), QStringList{message});
+    QCOMPARE(Boxes().History().front().caption, QStringLiteral("系统提示"));
+    QCOMPARE(Boxes().History().front().icon, BoxIcon::Information);
     QCOMPARE(w->focusWidget(), static_cast<QWidget*>(target));
     QCOMPARE(target->text(), text);
     QCOMPARE(RowCount(fixture), 0);
@@ -249,30 +234,33 @@ void TestMainWindowSave::check() {
 
 void TestMainWindowSave::checkFollowsCatalogueOrder() {
     LedgerFixture fixture;
-    auto w = WindowOnDay();
+    auto w = ShownMainWindow(kDay);
     // 饰品 is third in the catalogue but late in the tab order; 蔬菜 is fourth.
     Edit(*w, "s2_shucai")->setText("x");
     Edit(*w, "s1_shipin")->setText("");
     Edit(*w, "s7_baojian")->setText("");
     w->btnsave->click();
-    QCOMPARE(BoxTexts(), QStringList{CheckMessage("饰品")});
+    QCOMPARE(Boxes().Texts(), QStringList{CheckMessage("饰品")});
     Edit(*w, "s1_shipin")->setText("1");
-    BoxSeam::ClearHistory();
+    Boxes().Clear();
     w->btnsave->click();
-    QCOMPARE(BoxTexts(), QStringList{CheckMessage("蔬菜")});
+    QCOMPARE(Boxes().Texts(), QStringList{CheckMessage("蔬菜")});
 }
 
 void TestMainWindowSave::insertThenUpdate() {
     LedgerFixture fixture;
-    auto w = WindowOnDay();
+    auto w = ShownMainWindow(kDay);
     QList<QPair<QString, QVariantMap>> statements;
-    Query::SetRecorder([&](const QString& sql, const QVariantMap& bound) { statements.append({sql, bound}); });
-    w->btnsave->click();
-    w->btnsave->click();
-    Query::SetRecorder({});
+    {
+        auto recording = Query::TheRecorder().Replace([&](const QString& sql, const QVariantMap& bound) {
+            statements.append({sql, bound});
+        });
+        w->btnsave->click();
+        w->btnsave->click();
+    }
 
-    QCOMPARE(BoxTexts(), (QStringList{QStringLiteral("记录保存成功!"), QStringLiteral("保存数据成功！")}));
-    for (const ShownBox& box : BoxSeam::History()) {
+    QCOMPARE(Boxes().Texts(), (QStringList{QStringLiteral("记录保存成功!"), QStringLiteral("保存数据成功！")}));
+    for (const ShownBox& box : Boxes().History()) {
         QCOMPARE(box.icon, BoxIcon::Information);
         QCOMPARE(box.caption, QStringLiteral("系统提示"));
     }
@@ -322,13 +310,13 @@ void TestMainWindowSave::amountsStoredAsNumbers() {
     QFETCH(double, total);
     QFETCH(QString, shownTotal);
     LedgerFixture fixture;
-    auto w = WindowOnDay();
+    auto w = ShownMainWindow(kDay);
     const char* names[] = {"s1_fuzhuang", "s2_shucai", "s3_jiaju", "s_qita"};
     const char* columns[] = {"R1_fuzhuang", "R2_shucai", "R3_jiaju", "R_qita"};
     for (int i = 0; i < 4; ++i)
         Edit(*w, names[i])->setText(texts[i]);
     w->btnsave->click();
-    QCOMPARE(BoxTexts(), QStringList{QStringLiteral("记录保存成功!")});
+    QCOMPARE(Boxes().Texts(), QStringList{QStringLiteral("记录保存成功!")});
     for (int i = 0; i < 4; ++i) {
         const QString sql = QStringLiteral("select typeof(%1), %1 from tbl_record").arg(columns[i]);
         QCOMPARE(fixture.Scalar(sql).toString(), QStringLiteral("real"));
@@ -344,7 +332,7 @@ void TestMainWindowSave::amountsStoredAsNumbers() {
 
 void TestMainWindowSave::reloadRoundsThenResaves() {
     LedgerFixture fixture;
-    auto w = WindowOnDay();
+    auto w = ShownMainWindow(kDay);
     w->AmountEdit(0)->setText("3.25");
     w->sHeji->setText("ignored");
     w->btnsave->click();
@@ -355,13 +343,13 @@ void TestMainWindowSave::reloadRoundsThenResaves() {
     w->btnsave->click();
     QCOMPARE(fixture.Scalar("select R1_fuzhuang from tbl_record").toDouble(), 3.3);
     QCOMPARE(fixture.Scalar("select R_heji from tbl_record").toDouble(), 3.3);
-    QCOMPARE(BoxTexts(), (QStringList{QStringLiteral("记录保存成功!"), QStringLiteral("保存数据成功！")}));
+    QCOMPARE(Boxes().Texts(), (QStringList{QStringLiteral("记录保存成功!"), QStringLiteral("保存数据成功！")}));
     QCOMPARE(RowCount(fixture), 1);
 }
 
 void TestMainWindowSave::diaryTrimmedRemarkKept() {
     LedgerFixture fixture;
-    auto w = WindowOnDay();
+    auto w = ShownMainWindow(kDay);
     w->s_note->setPlainText("\n\n  第一行\n\n第二行 \t\n\n");
     w->s_beizhu->setText("  备注  ");
     w->btnsave->click();
@@ -372,13 +360,13 @@ void TestMainWindowSave::diaryTrimmedRemarkKept() {
 
 void TestMainWindowSave::otherAmountNotANumber() {
     LedgerFixture fixture;
-    auto w = WindowOnDay();
+    auto w = ShownMainWindow(kDay);
     w->AmountEdit(0)->setText("8");
     w->s_qita->setText("1.2.3");
     w->btnsave->click();
-    QCOMPARE(BoxSeam::History().size(), 1);
-    QCOMPARE(BoxSeam::History().front().icon, BoxIcon::Error);
-    QCOMPARE(BoxSeam::History().front().text, QStringLiteral("'1.2.3' is not a valid floating point value."));
+    QCOMPARE(Boxes().History().size(), 1);
+    QCOMPARE(Boxes().History().front().icon, BoxIcon::Error);
+    QCOMPARE(Boxes().History().front().text, QStringLiteral("'1.2.3' is not a valid floating point value."));
     QCOMPARE(RowCount(fixture), 0);
     QCOMPARE(w->s_qita->text(), QStringLiteral("1.2.3"));
     QCOMPARE(w->AmountEdit(0)->text(), QStringLiteral("8"));
@@ -408,7 +396,7 @@ void TestMainWindowSave::amountBeyondDouble() {
     LedgerFixture fixture;
     if (stored)
         fixture.Exec("insert into tbl_record(Redate, R1_fuzhuang, R_heji) values(?, 4, 4)", {DateText(kDay)});
-    auto w = WindowOnDay();
+    auto w = ShownMainWindow(kDay);
     w->findChild<QLineEdit*>(edit)->setText(text);
     if (edit != QStringLiteral("s_qita"))
         w->s_qita->setText(other);
@@ -416,10 +404,10 @@ void TestMainWindowSave::amountBeyondDouble() {
         w->AmountEdit(0)->setText("9");
     w->btnsave->click();
     // A clear error, nothing written, the typed values kept.
-    QCOMPARE(BoxSeam::History().size(), 1);
-    QCOMPARE(BoxSeam::History().front().icon, BoxIcon::Error);
-    QVERIFY2(BoxSeam::History().front().text.contains(QStringLiteral("超出了可保存的范围")),
-             qPrintable(BoxSeam::History().front().text));
+    QCOMPARE(Boxes().History().size(), 1);
+    QCOMPARE(Boxes().History().front().icon, BoxIcon::Error);
+    QVERIFY2(Boxes().History().front().text.contains(QStringLiteral("超出了可保存的范围")),
+             qPrintable(Boxes().History().front().text));
     QCOMPARE(RowCount(fixture), stored ? 1 : 0);
     if (stored)
         QCOMPARE(fixture.Scalar("select R_heji from tbl_record").toDouble(), 4.0);
@@ -443,15 +431,15 @@ void TestMainWindowSave::failedWriteKeepsTypedDay() {
         fixture.Exec("insert into tbl_record(Redate, R1_fuzhuang, R_heji) values(?, 4, 4)", {DateText(kDay)});
     fixture.Exec("create trigger refuse_insert before insert on tbl_record begin select raise(abort, 'refused'); end");
     fixture.Exec("create trigger refuse_update before update on tbl_record begin select raise(abort, 'refused'); end");
-    auto w = WindowOnDay();
+    auto w = ShownMainWindow(kDay);
     w->AmountEdit(0)->setText("12.5");
     w->s_qita->setText("3");
     w->s_beizhu->setText("typed remark");
     w->s_note->setPlainText("typed diary");
     w->btnsave->click();
-    QCOMPARE(BoxTexts(), QStringList{message});
-    QCOMPARE(int(BoxSeam::History().front().icon), icon);
-    QCOMPARE(BoxSeam::History().front().caption, QStringLiteral("系统提示"));
+    QCOMPARE(Boxes().Texts(), QStringList{message});
+    QCOMPARE(int(Boxes().History().front().icon), icon);
+    QCOMPARE(Boxes().History().front().caption, QStringLiteral("系统提示"));
     // Nothing written, and the typed day is still there to be saved again.
     QCOMPARE(RowCount(fixture), stored ? 1 : 0);
     if (stored)
@@ -463,9 +451,9 @@ void TestMainWindowSave::failedWriteKeepsTypedDay() {
     // Once the store takes writes again, the same typed day saves.
     fixture.Exec("drop trigger refuse_insert");
     fixture.Exec("drop trigger refuse_update");
-    BoxSeam::ClearHistory();
+    Boxes().Clear();
     w->btnsave->click();
-    QCOMPARE(BoxTexts(), QStringList{stored ? QStringLiteral("保存数据成功！") : QStringLiteral("记录保存成功!")});
+    QCOMPARE(Boxes().Texts(), QStringList{stored ? QStringLiteral("保存数据成功！") : QStringLiteral("记录保存成功!")});
     QCOMPARE(fixture.Scalar("select R_heji from tbl_record").toDouble(), 15.5);
 }
 

@@ -1,10 +1,10 @@
 // The main window's day view: layout from the catalogue, the blank and the stored day, the month calendar.
-#include "app/Vantora.h"
 #include "ledger/DayCalendar.h"
 #include "ledger/Un_FrmMain.h"
 #include "store/Catalogue.h"
 #include "store/Un_function.h"
 #include "support/Fixture.h"
+#include "support/Windows.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -22,12 +22,6 @@
 namespace {
 
 const QString kYenZero = QStringLiteral("\uFFE5") + QStringLiteral("0.0");
-
-std::unique_ptr<TFrmMain> ShownWindow() {
-    auto w = std::make_unique<TFrmMain>();
-    w->show();
-    return w;
-}
 
 void ExpectBlankDay(TFrmMain& w) {
     for (int i = 0; i < kCategoryCount; ++i)
@@ -128,12 +122,12 @@ void TestMainWindowView::keyboardOrderFollowsCatalogue() {
 
 void TestMainWindowView::opensOnTodayBlank() {
     LedgerFixture fixture;
-    auto w = ShownWindow();
+    auto w = ShownMainWindow();
     QCOMPARE(w->sMonthCalendar1->Date(), QDate::currentDate());
     ExpectBlankDay(*w);
     QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->s_note));
     QCOMPARE(w->lbl_show->text(), QStringLiteral("Pavoline家庭理财，您身边的理财好伙伴！"));
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
 }
 
 void TestMainWindowView::opensOnTodayStored() {
@@ -172,7 +166,7 @@ void TestMainWindowView::storedDayShown() {
     fixture.Exec(QStringLiteral("insert into tbl_record(Redate, Renote, R_beizhu, R_heji, %1) values(?, ?, ?, ?, ?)")
                      .arg(column),
                  {DateText(day), "日记\n第二行", " 备注 ", 123.45, stored});
-    auto w = ShownWindow();
+    auto w = ShownMainWindow();
     w->sMonthCalendar1->SetDate(day);
     const auto& categories = Categories();
     for (int i = 0; i < kCategoryCount; ++i) {
@@ -182,7 +176,7 @@ void TestMainWindowView::storedDayShown() {
     QCOMPARE(w->s_beizhu->text(), QStringLiteral(" 备注 "));
     QCOMPARE(w->s_note->toPlainText(), QStringLiteral("日记\n第二行"));
     QCOMPARE(w->sHeji->text(), QStringLiteral("\uFFE5") + "123.5");
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
 }
 
 void TestMainWindowView::calendarSteps_data() {
@@ -232,12 +226,13 @@ void TestMainWindowView::calendarSameDateIsSilent() {
 void TestMainWindowView::stepButtonsLoadTheNewDay() {
     LedgerFixture fixture;
     fixture.Exec("insert into tbl_record(Redate, R4_chefei, R_heji) values('2026-02-28', 12, 12)");
-    auto w = ShownWindow();
+    auto w = ShownMainWindow();
     w->sMonthCalendar1->SetDate(QDate(2026, 1, 31));
     int statements = 0;
-    Query::SetRecorder([&](const QString&, const QVariantMap&) { ++statements; });
-    w->sMonthCalendar1->findChild<QToolButton*>("monthForward")->click();
-    Query::SetRecorder({});
+    {
+        auto counting = Query::TheRecorder().Replace([&](const QString&, const QVariantMap&) { ++statements; });
+        w->sMonthCalendar1->findChild<QToolButton*>("monthForward")->click();
+    }
     QCOMPARE(statements, 1); // one change, one load
     QCOMPARE(w->findChild<QLineEdit*>("s4_chefei")->text(), QStringLiteral("12.0"));
     QCOMPARE(w->sHeji->text(), QStringLiteral("\uFFE5") + "12.0");
@@ -246,7 +241,7 @@ void TestMainWindowView::stepButtonsLoadTheNewDay() {
 void TestMainWindowView::typedAmountsDiscardedByAnotherDay() {
     LedgerFixture fixture;
     fixture.Exec("insert into tbl_record(Redate, R1_fuzhuang, R_heji) values('2026-05-02', 7, 7)");
-    auto w = ShownWindow();
+    auto w = ShownMainWindow();
     w->sMonthCalendar1->SetDate(QDate(2026, 5, 1));
     w->AmountEdit(0)->setText("55");
     w->s_qita->setText("1");
@@ -259,7 +254,7 @@ void TestMainWindowView::typedAmountsDiscardedByAnotherDay() {
     w->AmountEdit(5)->setText("9");
     w->sMonthCalendar1->SetDate(QDate(2026, 5, 3));
     ExpectBlankDay(*w);
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
     QCOMPARE(fixture.Scalar("select count(*) from tbl_record").toInt(), 1);
 }
 
@@ -274,12 +269,12 @@ void TestMainWindowView::calendarTitleInChinese() {
 void TestMainWindowView::loadFailureKeepsView() {
     LedgerFixture fixture;
     fixture.Exec("insert into tbl_record(Redate, R1_fuzhuang, R_heji) values('2026-05-02', 7, 7)");
-    auto w = ShownWindow();
+    auto w = ShownMainWindow();
     w->sMonthCalendar1->SetDate(QDate(2026, 5, 2));
     fixture.Exec("alter table tbl_record rename to gone");
     w->sMonthCalendar1->SetDate(QDate(2026, 5, 3));
-    QCOMPARE(BoxSeam::History().size(), 1);
-    QCOMPARE(BoxSeam::History().front().icon, BoxIcon::Error);
+    QCOMPARE(Boxes().History().size(), 1);
+    QCOMPARE(Boxes().History().front().icon, BoxIcon::Error);
     QCOMPARE(w->AmountEdit(0)->text(), QStringLiteral("7.0"));
 }
 

@@ -1,6 +1,5 @@
 // The main window's menus, system initialisation, the tools, the exit question and the tips banner.
 #include "accounts/Un_FrmModifyPwd.h"
-#include "app/Vantora.h"
 #include "help/Un_FrmAbout.h"
 #include "help/Un_Frmhelp.h"
 #include "ledger/DayCalendar.h"
@@ -10,6 +9,7 @@
 #include "store/Catalogue.h"
 #include "store/Un_function.h"
 #include "support/Fixture.h"
+#include "support/Windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,20 +30,6 @@ namespace {
 const QString kExitQuestion = QStringLiteral("确定要退出系统吗?");
 const QString kInitQuestion = QStringLiteral("初始化将删除消费记录所有数据，确定吗?");
 
-std::unique_ptr<TFrmMain> ShownWindow() {
-    auto w = std::make_unique<TFrmMain>();
-    w->show();
-    BoxSeam::ClearHistory();
-    return w;
-}
-
-QStringList BoxTexts() {
-    QStringList texts;
-    for (const ShownBox& box : BoxSeam::History())
-        texts << box.text;
-    return texts;
-}
-
 // "name:text" per item, "name:-" per separator, "(hidden)" after an invisible item.
 QStringList Items(QMenu* menu) {
     QStringList items;
@@ -56,22 +42,19 @@ QStringList Items(QMenu* menu) {
     return items;
 }
 
-// Restores the real way of starting programs when a test ends.
+// Programs present by name, and the commands started instead of starting them, while it lives.
 struct LauncherSeams {
     QList<Launcher::Command> started;
-    explicit LauncherSeams(QStringList present) {
-        Launcher::SetFinder([present](const QString& name) {
-            return present.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
-        });
-        Launcher::SetStarter([this](const Launcher::Command& command) {
-            started << command;
-            return true;
-        });
-    }
-    ~LauncherSeams() {
-        Launcher::SetFinder({});
-        Launcher::SetStarter({});
-    }
+    Replaceable<Launcher::Finder>::Scope finder;
+    Replaceable<Launcher::Starter>::Scope starter;
+    explicit LauncherSeams(QStringList present)
+        : finder(Launcher::TheFinder().Replace([present](const QString& name) {
+              return present.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
+          })),
+          starter(Launcher::TheStarter().Replace([this](const Launcher::Command& command) {
+              started << command;
+              return true;
+          })) {}
 };
 
 } // namespace
@@ -128,24 +111,24 @@ void TestMenus::initialisation() {
     fixture.Exec("insert into tbl_record(Redate, R2_shucai, R_heji) values('2025-01-09', 3, 3)");
     const int logins = fixture.Scalar("select count(*) from tbl_login").toInt();
     const int tips = fixture.Scalar("select count(*) from tbl_show").toInt();
-    auto w = ShownWindow();
+    auto w = ShownMainWindow();
     w->sMonthCalendar1->SetDate(day);
-    BoxSeam::QueueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+    Boxes().SetNextAnswer(yes ? BoxAnswer::Yes : BoxAnswer::No);
     w->N2->trigger();
 
-    QCOMPARE(BoxSeam::History().front().text, kInitQuestion);
-    QCOMPARE(BoxSeam::History().front().icon, BoxIcon::Question);
-    QCOMPARE(BoxSeam::History().front().caption, QStringLiteral("系统提示"));
+    QCOMPARE(Boxes().History().front().text, kInitQuestion);
+    QCOMPARE(Boxes().History().front().icon, BoxIcon::Question);
+    QCOMPARE(Boxes().History().front().caption, QStringLiteral("系统提示"));
     QCOMPARE(fixture.Scalar("select count(*) from tbl_login").toInt(), logins);
     QCOMPARE(fixture.Scalar("select count(*) from tbl_show").toInt(), tips);
     QCOMPARE(w->sMonthCalendar1->Date(), day);
     if (!yes) {
-        QCOMPARE(BoxSeam::History().size(), 1);
+        QCOMPARE(Boxes().History().size(), 1);
         QCOMPARE(fixture.Scalar("select count(*) from tbl_record").toInt(), 2);
         QCOMPARE(w->AmountEdit(0)->text(), QStringLiteral("5.0"));
         return;
     }
-    QCOMPARE(BoxTexts(), (QStringList{kInitQuestion, QStringLiteral("初始化数据完毕！")}));
+    QCOMPARE(Boxes().Texts(), (QStringList{kInitQuestion, QStringLiteral("初始化数据完毕！")}));
     QCOMPARE(fixture.Scalar("select count(*) from tbl_record").toInt(), 0);
     // The view shows the blank day at once, and so does every other day.
     QCOMPARE(w->AmountEdit(0)->text(), QStringLiteral("0.0"));
@@ -159,15 +142,15 @@ void TestMenus::initialisationFailure() {
     LedgerFixture fixture;
     fixture.Exec("insert into tbl_record(Redate, R1_fuzhuang, R_heji) values('2026-04-01', 5, 5)");
     fixture.Exec("create trigger keep before delete on tbl_record begin select raise(abort, 'kept'); end");
-    auto w = ShownWindow();
+    auto w = ShownMainWindow();
     w->sMonthCalendar1->SetDate(QDate(2026, 4, 1));
     w->AmountEdit(0)->setText("77");
-    BoxSeam::QueueAnswer(QMessageBox::Yes);
+    Boxes().SetNextAnswer(BoxAnswer::Yes);
     w->N2->trigger();
     // The standard error box, no notice, no reload.
-    QCOMPARE(BoxSeam::History().size(), 2);
-    QCOMPARE(BoxSeam::History().back().icon, BoxIcon::Error);
-    QVERIFY(BoxSeam::History().back().text.contains(QStringLiteral("kept")));
+    QCOMPARE(Boxes().History().size(), 2);
+    QCOMPARE(Boxes().History().back().icon, BoxIcon::Error);
+    QVERIFY(Boxes().History().back().text.contains(QStringLiteral("kept")));
     QCOMPARE(w->AmountEdit(0)->text(), QStringLiteral("77"));
     QCOMPARE(fixture.Scalar("select count(*) from tbl_record").toInt(), 1);
 }
@@ -185,9 +168,9 @@ void TestMenus::exitQuestion() {
     QFETCH(QString, way);
     QFETCH(bool, yes);
     LedgerFixture fixture;
-    auto w = ShownWindow();
+    auto w = ShownMainWindow();
     w->AmountEdit(4)->setText("42");
-    BoxSeam::QueueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+    Boxes().SetNextAnswer(yes ? BoxAnswer::Yes : BoxAnswer::No);
     if (way == "button")
         w->btnexit->click();
     else if (way == "menu")
@@ -195,9 +178,9 @@ void TestMenus::exitQuestion() {
     else
         w->close();
     // One question per way out.
-    QCOMPARE(BoxTexts(), QStringList{kExitQuestion});
-    QCOMPARE(BoxSeam::History().front().icon, BoxIcon::Question);
-    QCOMPARE(BoxSeam::History().front().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(Boxes().Texts(), QStringList{kExitQuestion});
+    QCOMPARE(Boxes().History().front().icon, BoxIcon::Question);
+    QCOMPARE(Boxes().History().front().buttons, BoxButtons::YesNo);
     QCOMPARE(TerminationRequested(), yes);
     if (way == "close box")
         QCOMPARE(w->isVisible(), !yes);
@@ -210,12 +193,12 @@ void TestMenus::exitQuestion() {
 
 void TestMenus::closingAfterExitAsksNothing() {
     LedgerFixture fixture;
-    auto w = ShownWindow();
-    BoxSeam::QueueAnswer(QMessageBox::Yes);
+    auto w = ShownMainWindow();
+    Boxes().SetNextAnswer(BoxAnswer::Yes);
     w->btnexit->click();
     // The program's ending closes the window without a second question.
     QVERIFY(w->close());
-    QCOMPARE(BoxTexts(), QStringList{kExitQuestion});
+    QCOMPARE(Boxes().Texts(), QStringList{kExitQuestion});
 }
 
 void TestMenus::windowsOpenFreshAndModal_data() {
@@ -230,7 +213,7 @@ void TestMenus::windowsOpenFreshAndModal() {
     QFETCH(QString, way);
     LedgerFixture fixture;
     CurLogName() = QStringLiteral("Tobrin");
-    auto w = ShownWindow();
+    auto w = ShownMainWindow();
     QList<QPointer<QWidget>> opened;
     for (int round = 0; round < 2; ++round) {
         bool rightKind = false;
@@ -293,7 +276,7 @@ void TestMenus::toolPrograms() {
 
 void TestMenus::toolMenuItems() {
     LedgerFixture fixture;
-    auto w = ShownWindow();
+    auto w = ShownMainWindow();
     {
         // Only the opener of files: it gets an empty text file, which opens in the desktop's editor.
         LauncherSeams seams({"xdg-open", "galculator"});
@@ -313,7 +296,7 @@ void TestMenus::toolMenuItems() {
         w->N16->trigger();
         QVERIFY(seams.started.isEmpty());
     }
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
 }
 
 void TestMenus::banner_data() {
@@ -334,7 +317,7 @@ void TestMenus::banner() {
     QFETCH(bool, error);
     LedgerFixture fixture;
     fixture.Exec(setup);
-    auto w = ShownWindow();
+    auto w = ShownMainWindow();
     const QString first = QStringLiteral("Pavoline家庭理财，您身边的理财好伙伴！");
     QCOMPARE(w->lbl_show->text(), first);
     QVERIFY(w->lbl_show->styleSheet().contains(QStringLiteral("#008000")));
@@ -342,15 +325,15 @@ void TestMenus::banner() {
         Guarded([&] { w->Timer1Timer(); });
         QCOMPARE(w->lbl_show->text(), banner == "*" ? first : banner);
     }
-    QCOMPARE(BoxSeam::History().size(), error ? 3 : 0);
+    QCOMPARE(Boxes().History().size(), error ? 3 : 0);
     if (error)
-        QCOMPARE(BoxSeam::History().front().icon, BoxIcon::Error);
+        QCOMPARE(Boxes().History().front().icon, BoxIcon::Error);
 }
 
 void TestMenus::bannerTicksDuringModalWindow() {
     LedgerFixture fixture;
     fixture.Exec("delete from tbl_show where Keyid <> 1");
-    auto w = ShownWindow();
+    auto w = ShownMainWindow();
     w->Timer1->setInterval(20);
     w->Timer1->start();
     QString seenWhileOpen;

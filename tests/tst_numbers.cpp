@@ -1,5 +1,4 @@
 // The amount conversion and the number formats.
-#include "app/Vantora.h"
 #include "store/Numbers.h"
 #include "support/Fixture.h"
 

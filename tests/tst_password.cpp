@@ -1,7 +1,6 @@
 // The password change dialog.
 #include "accounts/Un_FrmLogin.h"
 #include "accounts/Un_FrmModifyPwd.h"
-#include "app/Vantora.h"
 #include "store/Un_function.h"
 #include "support/Fixture.h"
 
@@ -11,13 +10,6 @@
 #include <QPushButton>
 
 namespace {
-
-QStringList BoxTexts() {
-    QStringList texts;
-    for (const ShownBox& box : BoxSeam::History())
-        texts << box.text;
-    return texts;
-}
 
 // Logs in through the real login dialog; true when it lets the user in.
 bool LogsIn(const QString& name, const QString& password) {
@@ -81,7 +73,7 @@ void TestPassword::opens() {
     QCOMPARE(NextByTab(dialog.sEdit2), static_cast<QWidget*>(dialog.btnok));
     QCOMPARE(NextByTab(dialog.btnok), static_cast<QWidget*>(dialog.btnexit));
     QCOMPARE(NextByTab(dialog.btnexit), static_cast<QWidget*>(dialog.sEdit3));
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
 }
 
 void TestPassword::okFollowsEachKeystroke() {
@@ -164,17 +156,17 @@ void TestPassword::confirmWritesTheAccount() {
     dialog.sEdit2->setText(fresh);
     QVERIFY(dialog.btnok->isEnabled());
     dialog.btnok->click();
-    QCOMPARE(BoxTexts(), QStringList{QStringLiteral("永固密码修改完毕！")});
-    QCOMPARE(BoxSeam::History().front().icon, BoxIcon::Information);
+    QCOMPARE(Boxes().Texts(), QStringList{QStringLiteral("永固密码修改完毕！")});
+    QCOMPARE(Boxes().History().front().icon, BoxIcon::Information);
     QCOMPARE(Account(fixture), stored);
     // The dialog stays as it is; the logged-in name is not changed.
     QVERIFY(dialog.btnok->isEnabled());
     QCOMPARE(dialog.sEdit2->text(), fresh);
     QCOMPARE(CurLogName(), QStringLiteral("Tobrin"));
     // The next login needs the new password.
-    BoxSeam::ClearHistory();
+    Boxes().Clear();
     QVERIFY(!LogsIn("Tobrin", "735"));
-    QCOMPARE(BoxTexts(), QStringList{QStringLiteral("账号或者密码错误，请重新输入！")});
+    QCOMPARE(Boxes().Texts(), QStringList{QStringLiteral("账号或者密码错误，请重新输入！")});
     QVERIFY(LogsIn("Tobrin", TrimText(fresh)));
 }
 
@@ -194,7 +186,7 @@ void TestPassword::emptyNewPasswordRefused() {
     dialog.sEdit1->setText("735");
     dialog.sEdit2->setText(fresh);
     dialog.btnok->click();
-    QCOMPARE(BoxTexts(), QStringList{QStringLiteral("请输入新密码！")});
+    QCOMPARE(Boxes().Texts(), QStringList{QStringLiteral("请输入新密码！")});
     QCOMPARE(Account(fixture), QStringLiteral("Tobrin/735"));
     QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.sEdit2));
     QVERIFY(LogsIn("Tobrin", "735"));
@@ -210,7 +202,7 @@ void TestPassword::emptyNameRefused() {
     QVERIFY(dialog.btnok->isEnabled());
     dialog.sEdit2->setText("new");
     dialog.btnok->click();
-    QCOMPARE(BoxTexts(), QStringList{QStringLiteral("请输入用户名!")});
+    QCOMPARE(Boxes().Texts(), QStringList{QStringLiteral("请输入用户名!")});
     QCOMPARE(Account(fixture), QStringLiteral("Tobrin/735"));
 }
 
@@ -233,7 +225,7 @@ void TestPassword::exitCloses() {
     });
     dialog.exec();
     QVERIFY(!dialog.isVisible());
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
     QCOMPARE(Account(fixture), QStringLiteral("Tobrin/735"));
 }
 

@@ -1,7 +1,5 @@
 // The query window: range list and sums, charts, chart picture.
-#include "app/Vantora.h"
 #include "query/CategoryChart.h"
-#include "query/ChartFormats.h"
 #include "query/DateField.h"
 #include "query/SearchListModel.h"
 #include "query/Un_FrmSearch.h"
@@ -30,21 +28,6 @@
 
 namespace {
 
-using Amounts = QList<QPair<QString, QVariant>>;
-
-// A saved day behind the program's back: the total and the named amounts, every other amount NULL.
-void AddDay(LedgerFixture& f, QDate day, QVariant total, const Amounts& amounts = {}) {
-    QString columns = QStringLiteral("Redate,R_heji");
-    QString marks = QStringLiteral("?,?");
-    QVariantList values{DateText(day), total};
-    for (const auto& [column, value] : amounts) {
-        columns += u',' + column;
-        marks += QStringLiteral(",?");
-        values << value;
-    }
-    f.Exec(QStringLiteral("insert into tbl_record(%1) values(%2)").arg(columns, marks), values);
-}
-
 QString Shown(QDate day) {
     return QLocale().toString(day, QLocale::ShortFormat);
 }
@@ -65,11 +48,13 @@ struct Recorded {
 // Every statement issued while it lives.
 class StatementLog {
 public:
-    StatementLog() {
-        Query::SetRecorder([this](const QString& sql, const QVariantMap& bound) { items.append({sql, bound}); });
-    }
-    ~StatementLog() { Query::SetRecorder({}); }
     QList<Recorded> items;
+
+private:
+    Replaceable<Query::Recorder>::Scope recording_ =
+        Query::TheRecorder().Replace([this](const QString& sql, const QVariantMap& bound) {
+            items.append({sql, bound});
+        });
 };
 
 } // namespace
@@ -143,7 +128,7 @@ void TestQuery::opensOnTheLast31Days() {
     QCOMPARE(w->listModel->Text(2, 1), QStringLiteral("总:￥5.0"));
     // The show sequence leaves the range total at 0 although its listing summed 5.
     QCOMPARE(RangeTotal, 0.0);
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
 }
 
 void TestQuery::listsTheRange_data() {
@@ -283,11 +268,11 @@ void TestQuery::databaseErrorEndsTheListingAndRedraws() {
     // A stored day that is no calendar day ends the listing at that row.
     f->Exec(QStringLiteral("insert into tbl_record(Redate, R_heji) values('2010-13-45', 2.0)"));
     Open();
-    BoxSeam::ClearHistory();
+    Boxes().Clear();
     List(QStringLiteral("2010/04/01"), QStringLiteral("2011/01/01"));
-    QCOMPARE(BoxSeam::History().size(), 1);
-    QCOMPARE(BoxSeam::History()[0].icon, BoxIcon::Error);
-    QCOMPARE(BoxSeam::History()[0].text, QStringLiteral("'2010-13-45' is not a valid date."));
+    QCOMPARE(Boxes().History().size(), 1);
+    QCOMPARE(Boxes().History()[0].icon, BoxIcon::Error);
+    QCOMPARE(Boxes().History()[0].text, QStringLiteral("'2010-13-45' is not a valid date."));
     // The rows added before the error stay, and the list is redrawn with them.
     QVERIFY(!w->listModel->Updating());
     QCOMPARE(w->sListView1->model()->rowCount(), 1);
@@ -322,14 +307,14 @@ void TestQuery::dateFieldReadsNullDateWhenEmptyOrInvalid_data() {
 void TestQuery::dateFieldReadsNullDateWhenEmptyOrInvalid() {
     QFETCH(QString, typed);
     QFETCH(QDate, date);
-    TDateField field;
+    DateField field;
     field.SetText(typed);
     QCOMPARE(field.Date(), date);
     QCOMPARE(field.Text().size(), 10); // blanks stand for the places not typed
 }
 
 void TestQuery::dropDownCalendarSetsTheField() {
-    TDateField field;
+    DateField field;
     field.resize(86, 21);
     field.show();
     field.Clear();
@@ -514,9 +499,9 @@ void TestQuery::pictureIsAlwaysTheBmpOfThePie() {
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(500000, 'x')); // replaced without a question
     }
-    BoxSeam::QueueFileName(path);
+    Boxes().SetNextFileName(path);
     w->sSpeedButton3->click();
-    QVERIFY(BoxSeam::History().isEmpty());
+    QVERIFY(Boxes().History().isEmpty());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -539,10 +524,10 @@ void TestQuery::pictureToAnUncreatableFileShowsTheError() {
     Open();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("no such folder/chart.bmp"));
-    BoxSeam::QueueFileName(path);
+    Boxes().SetNextFileName(path);
     w->sSpeedButton3->click();
-    QCOMPARE(BoxSeam::History().size(), 1);
-    const ShownBox box = BoxSeam::History()[0];
+    QCOMPARE(Boxes().History().size(), 1);
+    const ShownBox box = Boxes().History()[0];
     QCOMPARE(box.icon, BoxIcon::Error);
     QVERIFY2(box.text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)), qPrintable(box.text));
     QVERIFY(box.text.size() > QStringLiteral("Cannot create file \"%1\". .").arg(path).size());

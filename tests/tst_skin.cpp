@@ -1,7 +1,6 @@
 // Skin selection from config.ini, the skin lookup, the packed container and the shipped skins.
 #include "accounts/Un_FrmLogin.h"
-#include "app/Settings.h"
-#include "app/Vantora.h"
+#include "skin/Profile.h"
 #include "skin/SkinPack.h"
 #include "skin/TsSkinManager.h"
 #include "store/Un_function.h"
@@ -172,7 +171,7 @@ void TestSkin::selection() {
     SelectSkin(manager);
 
     QCOMPARE(manager.Active(), !loaded.isEmpty());
-    QCOMPARE(BoxSeam::History().size(), 0);
+    QCOMPARE(Boxes().History().size(), 0);
     if (loaded.isEmpty()) {
         QCOMPARE(qApp->styleSheet(), QString());
     } else {
@@ -305,8 +304,8 @@ void TestSkin::corruptPackedSkinStopsLoginCreation() {
     LedgerFixture fx;
     WriteFile(fx.Dir() + QStringLiteral("skin/Topaz.asz"), "garbage");
     TFrmLogin login;
-    QCOMPARE(BoxSeam::History().size(), 1);
-    const ShownBox box = BoxSeam::History().first();
+    QCOMPARE(Boxes().History().size(), 1);
+    const ShownBox box = Boxes().History().first();
     QCOMPARE(box.icon, BoxIcon::Error);
     QCOMPARE(box.caption, ApplicationTitle());
     QVERIFY2(box.text.contains(QStringLiteral("Topaz.asz")), qPrintable(box.text));

@@ -2,7 +2,6 @@
 // value, never inside the statement text.
 #include "accounts/Un_FrmLogin.h"
 #include "accounts/Un_FrmModifyPwd.h"
-#include "app/Vantora.h"
 #include "ledger/DayCalendar.h"
 #include "ledger/Un_FrmMain.h"
 #include "query/Un_FrmSearch.h"
@@ -17,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+
+#include <optional>
 
 class TestStatements : public QObject {
     Q_OBJECT
@@ -33,7 +34,7 @@ void TestStatements::everyStatementIsFixedAndBindsItsValues() {
 
     QStringList issued;
     QList<QVariantMap> bound;
-    Query::SetRecorder([&](const QString& sql, const QVariantMap& values) {
+    std::optional recording = Query::TheRecorder().Replace([&](const QString& sql, const QVariantMap& values) {
         issued.append(sql);
         bound.append(values);
     });
@@ -74,10 +75,10 @@ void TestStatements::everyStatementIsFixedAndBindsItsValues() {
             password.sEdit2->setText(hostile);
             password.btnok->click();
         }
-        BoxSeam::QueueAnswer(QMessageBox::Yes);
+        Boxes().SetNextAnswer(BoxAnswer::Yes);
         window.N2Click(); // delete every day
     }
-    Query::SetRecorder({});
+    recording.reset();
 
     QVERIFY(issued.size() > 40);
     for (const QString& sql : issued)

@@ -1,6 +1,6 @@
 // The store: connecting, the missing and the unopenable ledger, statements and their parameters.
-#include "app/Vantora.h"
 #include "store/Catalogue.h"
+#include "store/DayRecord.h"
 #include "store/Query.h"
 #include "store/Statements.h"
 #include "store/UDM.h"
@@ -45,8 +45,8 @@ void TestStore::missingLedgerShowsItsMessageAndEnds() {
     FrmDM->DataModuleCreate();
     QVERIFY(DatabaseMissing());
     QVERIFY(TerminationRequested());
-    QCOMPARE(BoxSeam::History().size(), 1);
-    const ShownBox box = BoxSeam::History().first();
+    QCOMPARE(Boxes().History().size(), 1);
+    const ShownBox box = Boxes().History().first();
     QCOMPARE(box.caption, QStringLiteral("系统提示"));
     QCOMPARE(box.icon, BoxIcon::Error);
     QVERIFY(box.text.startsWith(QStringLiteral("系统加载项失败！，请联系Pavoline软件工作室\r联系电话：")));
@@ -71,9 +71,9 @@ void TestStore::unopenableLedgerReportsOnceThenEveryStatement() {
         garbage.write(QByteArray(4096, 'x'));
     }
     Guarded([] { FrmDM->DataModuleCreate(); });
-    QCOMPARE(BoxSeam::History().size(), 1);
-    QCOMPARE(BoxSeam::History().first().caption, ApplicationTitle());
-    QCOMPARE(BoxSeam::History().first().icon, BoxIcon::Error);
+    QCOMPARE(Boxes().History().size(), 1);
+    QCOMPARE(Boxes().History().first().caption, ApplicationTitle());
+    QCOMPARE(Boxes().History().first().icon, BoxIcon::Error);
     QVERIFY(!TerminationRequested());
 
     // Every later statement tries again and reports the same kind of error.
@@ -118,12 +118,11 @@ void TestStore::standardErrorText() {
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(StandardErrorText(text), shown);
-    BoxSeam::SetScripted(true);
-    BoxSeam::ClearHistory();
+    ScriptedBoxes boxes;
     Guarded([&] { throw VError(text); });
-    QCOMPARE(BoxSeam::History().size(), 1);
-    QCOMPARE(BoxSeam::History().first().text, shown);
-    QCOMPARE(BoxSeam::History().first().caption, QStringLiteral("Pavoline家庭理财通-Tobrinv1.0"));
+    QCOMPARE(Boxes().History().size(), 1);
+    QCOMPARE(Boxes().History().first().text, shown);
+    QCOMPARE(Boxes().History().first().caption, QStringLiteral("Pavoline家庭理财通-Tobrinv1.0"));
 }
 
 void TestStore::trimming_data() {
@@ -270,13 +269,12 @@ void TestStore::sumsOverNoRowsReadAsZero() {
 void TestStore::amountsAreStoredAsNumbersNeverText() {
     LedgerFixture fixture;
     Query query;
-    query.SetSql(QStringLiteral("insert into tbl_record (Redate, R1_fuzhuang, R1_xiemao, R1_shipin, R_heji) "
-                                "values (:pdate, :a, :b, :c, :t)"));
-    query.BindDate(QStringLiteral("pdate"), QDate(2011, 5, 6));
-    query.BindAmount(QStringLiteral("a"), QStringLiteral("."));
-    query.BindAmount(QStringLiteral("b"), QStringLiteral(" 12 "));
-    query.BindAmount(QStringLiteral("c"), QStringLiteral("5."));
-    query.BindAmount(QStringLiteral("t"), QStringLiteral("17.00"));
+    DayEntry entry;
+    entry.day = QDate(2011, 5, 6);
+    entry.amounts[0] = QStringLiteral(".");
+    entry.amounts[1] = QStringLiteral(" 12 ");
+    entry.amounts[2] = QStringLiteral("5.");
+    BindDaySave(query, entry, false);
     query.ExecSQL();
     QCOMPARE(fixture
                  .Scalar(QStringLiteral("select typeof(R1_fuzhuang) || typeof(R1_xiemao) || typeof(R1_shipin) || "
@@ -284,15 +282,16 @@ void TestStore::amountsAreStoredAsNumbersNeverText() {
                  .toString(),
              QStringLiteral("realrealrealreal"));
     QCOMPARE(fixture.Scalar(QStringLiteral("select R1_xiemao + R1_shipin from tbl_record")).toDouble(), 17.0);
+    QCOMPARE(fixture.Scalar(QStringLiteral("select R_heji from tbl_record")).toDouble(), 17.0);
 
-    // A text that is no number fails the statement and writes nothing; so does the raw store for text.
-    query.SetSql(QStringLiteral("update tbl_record set R1_fuzhuang=:a"));
-    query.BindAmount(QStringLiteral("a"), QStringLiteral("1.2.3"));
-    QVERIFY_THROWS_EXCEPTION(VError, query.ExecSQL());
+    // A text that is no number is refused before anything is written; so does the raw store refuse text.
+    entry.amounts[kCategoryCount - 1] = QStringLiteral("1.2.3");
+    QVERIFY_THROWS_EXCEPTION(VError, BindDaySave(query, entry, true));
     query.SetSql(QStringLiteral("update tbl_record set R1_fuzhuang=:a"));
     query.BindText(QStringLiteral("a"), QStringLiteral("abc"));
     QVERIFY_THROWS_EXCEPTION(VError, query.ExecSQL());
     QCOMPARE(fixture.Scalar(QStringLiteral("select R1_fuzhuang from tbl_record")).toDouble(), 0.0);
+    QCOMPARE(fixture.Scalar(QStringLiteral("select R_qita from tbl_record")).toDouble(), 0.0);
 }
 
 void TestStore::saveStatementsMatchTheirText() {

@@ -1,19 +1,19 @@
 // Renders the help window's screenshots from our own windows, and draws the about box's logo.
-//   helpshots <output folder> <seed vantora.dll> <packed skin used for the pictures>
+//   helpshots <output folder> <packed skin used for the pictures>
 // Writes login.png (493x268), main.png (923x587), chart.png (929x505), list.png (927x503) and logo.jpg (32x32,
 // progressive JPEG) into the output folder.
 #include "accounts/Un_FrmLogin.h"
-#include "app/Vantora.h"
+#include "kit/Application.h"
 #include "ledger/Un_FrmMain.h"
 #include "query/Un_FrmSearch.h"
 #include "store/Catalogue.h"
 #include "store/Query.h"
 #include "store/UDM.h"
 #include "store/Un_function.h"
+#include "support/Session.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -108,7 +108,7 @@ void FillLedger(QDate today) {
         QStringList columns{QStringLiteral("Redate"), QStringLiteral("Renote"), QStringLiteral("R_beizhu")};
         QStringList params{QStringLiteral(":pdate"), QStringLiteral(":pnote"), QStringLiteral(":pbeizhu")};
         double total = 0;
-        QList<QPair<QString, QString>> amounts;
+        QList<QPair<QString, double>> amounts;
         for (const ExpenseCategory& c : Categories()) {
             const int seed = (c.order * 37 + back * 11) % 29;
             if (seed > 9 && c.order != 4 && c.order != 5)
@@ -117,7 +117,7 @@ void FillLedger(QDate today) {
             total += value;
             columns << c.Column();
             params << QStringLiteral(":a%1").arg(c.order);
-            amounts.append({QStringLiteral("a%1").arg(c.order), QString::number(value, 'f', 1)});
+            amounts.append({QStringLiteral("a%1").arg(c.order), value});
         }
         columns << QStringLiteral("R_heji");
         params << QStringLiteral(":pheji");
@@ -126,25 +126,17 @@ void FillLedger(QDate today) {
         q.BindText(QStringLiteral("pnote"),
                    back == 0 ? QStringLiteral("周末和家人去超市，买了一周的蔬菜水果。") : QString());
         q.BindText(QStringLiteral("pbeizhu"), back == 0 ? QStringLiteral("超市采购") : QString());
-        for (const auto& [name, text] : amounts)
-            q.BindAmount(name, text);
-        q.BindAmount(QStringLiteral("pheji"), QString::number(total, 'f', 2));
+        for (const auto& [name, value] : amounts)
+            q.BindDouble(name, value);
+        q.BindDouble(QStringLiteral("pheji"), total);
         q.ExecSQL();
         q.Close();
     }
 }
 
-void Render(const QString& outDir, const QString& seed, const QString& skin) {
-    QTemporaryDir work;
-    if (!work.isValid() || !QFile::copy(seed, work.filePath(QStringLiteral("vantora.dll"))) ||
-        !QDir(work.path()).mkdir(QStringLiteral("skin")) ||
-        !QFile::copy(skin, work.filePath(QStringLiteral("skin/Topaz.asz"))))
-        throw VError(QStringLiteral("Cannot prepare the work folder"));
-    QFile::setPermissions(work.filePath(QStringLiteral("vantora.dll")), QFile::ReadOwner | QFile::WriteOwner);
-    SetAppDir(work.path() + QLatin1Char('/'));
-    BoxSeam::SetScripted(true);
-    FrmDM = new TFrmDM(qApp);
-    FrmDM->DataModuleCreate();
+void Render(const QString& outDir, const QString& skin) {
+    Session session;
+    session.PlaceSkin(skin);
     const QDate today = QDate::currentDate();
     FillLedger(today);
 
@@ -156,8 +148,6 @@ void Render(const QString& outDir, const QString& seed, const QString& skin) {
 
     FrmMain = new TFrmMain();
     FrmMain->show();
-    if (auto* calendar = FrmMain->findChild<QCalendarWidget*>(QStringLiteral("sMonthCalendar1")))
-        calendar->setSelectedDate(today);
     Settle();
     Save(Framed(FrmMain, {923, 587}), outDir + QStringLiteral("/main.png"));
 
@@ -176,8 +166,6 @@ void Render(const QString& outDir, const QString& seed, const QString& skin) {
     FrmMain = nullptr;
     delete FrmLogin;
     FrmLogin = nullptr;
-    delete FrmDM;
-    FrmDM = nullptr;
 }
 } // namespace
 
@@ -185,12 +173,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     SetupApplication(app);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: helpshots <output folder> <seed vantora.dll> <packed skin>\n");
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: helpshots <output folder> <packed skin>\n");
         return 2;
     }
     try {
-        Render(args[0], args[1], args[2]);
+        Render(args[0], args[1]);
         SaveLogo(args[0] + QStringLiteral("/logo.jpg"));
     } catch (const VError& e) {
         std::fprintf(stderr, "helpshots: %s\n", e.what());

@@ -2,7 +2,7 @@
 //   packskin <skin folder> <file.asz>
 //   packskin -x <file.asz> <folder>
 #include "skin/SkinPack.h"
-#include "store/Un_function.h"
+#include "store/VError.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,43 +1,29 @@
 #include "support/Fixture.h"
 
-#include "store/UDM.h"
 #include "store/Un_function.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
-LedgerFixture::LedgerFixture(bool connect) {
+LedgerFixture::LedgerFixture(bool connect) : Session({}, connect) {
     static std::atomic<int> counter{0};
     rawName_ = QStringLiteral("fixture_%1").arg(counter++);
-    QFile::copy(QStringLiteral(VANTORA_SEED_DB), DbPath());
-    QFile::setPermissions(DbPath(), QFile::ReadOwner | QFile::WriteOwner);
-    SetAppDir(Dir());
-    ResetProcessValues();
-    BoxSeam::SetScripted(true);
-    BoxSeam::ClearHistory();
-    delete FrmDM;
-    FrmDM = new TFrmDM();
-    if (connect)
-        FrmDM->DataModuleCreate();
     QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), rawName_);
     raw.setDatabaseName(DbPath());
 }
 
 LedgerFixture::~LedgerFixture() {
-    delete FrmDM;
-    FrmDM = nullptr;
     {
         QSqlDatabase raw = QSqlDatabase::database(rawName_, false);
         raw.close();
     }
     QSqlDatabase::removeDatabase(rawName_);
-    SetAppDir(QString());
 }
 
 void LedgerFixture::Exec(const QString& sql, const QVariantList& values) {
@@ -59,6 +45,18 @@ QVariant LedgerFixture::Scalar(const QString& sql, const QVariantList& values) {
     if (!q.exec() || !q.next())
         return {};
     return q.value(0);
+}
+
+void AddDay(LedgerFixture& f, QDate day, const QVariant& total, const ColumnValues& amounts) {
+    QString columns = QStringLiteral("Redate,R_heji");
+    QString marks = QStringLiteral("?,?");
+    QVariantList values{DateText(day), total};
+    for (const auto& [column, value] : amounts) {
+        columns += u',' + column;
+        marks += QStringLiteral(",?");
+        values << value;
+    }
+    f.Exec(QStringLiteral("insert into tbl_record(%1) values(%2)").arg(columns, marks), values);
 }
 
 void WhenModal(std::function<void(QWidget*)> act, int timeoutMs) {

@@ -1,34 +1,38 @@
 #pragma once
-// What every test suite shares: a temporary ledger, scripted message boxes, and a way to answer modal windows.
+// What every test suite shares: a session over a temporary ledger with a second connection of the test's own,
+// days written behind the program's back, a way to answer modal windows, and the test main.
 
+#include "kit/Application.h"
+#include "support/Session.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
 
 #include <functional>
 
-// A temporary folder holding a fresh copy of the seed ledger; AppDir() points at it, the message boxes are
-// scripted and the data module FrmDM is connected to it (unless told not to).
-class LedgerFixture {
+class LedgerFixture : public Session {
 public:
     explicit LedgerFixture(bool connect = true);
-    ~LedgerFixture();
-    LedgerFixture(const LedgerFixture&) = delete;
-    LedgerFixture& operator=(const LedgerFixture&) = delete;
-
-    QString Dir() const { return dir_.path() + QLatin1Char('/'); }
-    QString DbPath() const { return Dir() + QStringLiteral("vantora.dll"); }
+    ~LedgerFixture() override;
 
     // A second connection of the test's own, to set up and check rows behind the program's back.
     void Exec(const QString& sql, const QVariantList& values = {});
     QVariant Scalar(const QString& sql, const QVariantList& values = {});
 
 private:
-    QTemporaryDir dir_;
     QString rawName_;
 };
+
+// Column names with their values.
+using ColumnValues = QList<QPair<QString, QVariant>>;
+
+// A saved day behind the program's back: the total and the named amounts, every other amount NULL.
+void AddDay(LedgerFixture& f, QDate day, const QVariant& total, const ColumnValues& amounts = {});
 
 // Calls `act` with the next modal widget once one is shown (polling from the event loop).
 void WhenModal(std::function<void(QWidget*)> act, int timeoutMs = 5000);

@@ -1,10 +1,8 @@
 #pragma once
-// The settings file config.ini beside the executable and the skin selection of the login and main windows.
+// The settings file config.ini beside the executable: the name of the skin that draws the windows.
 
 #include <QByteArray>
 #include <QString>
-
-class TsSkinManager;
 
 // The value of a key in a profile (ini) text, read like the system's profile service does: section and key
 // names match without regard to letter case, the first match wins, blanks around the value and one pair of
@@ -13,6 +11,3 @@ QString ProfileValue(const QByteArray& fileText, const QString& section, const Q
 
 // [skin] name of config.ini, "Topaz" when the file, section or key is absent; never writes the file.
 QString ReadSkinName();
-
-// Reads the skin name, gives it to the manager and activates it; a broken packed skin raises its VError.
-void SelectSkin(TsSkinManager& manager);

@@ -1,50 +1,9 @@
-#include "app/Look.h"
+#include "kit/Glyphs.h"
 
-#include <QGuiApplication>
+#include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
-
-void FixOuterSize(QWidget* window, int outerWidth, int outerHeight) {
-    window->setFixedSize(outerWidth - kFrameExtraWidth, outerHeight - kFrameExtraHeight);
-}
-
-void AllowResizeFromOuterSize(QWidget* window, int outerWidth, int outerHeight) {
-    window->resize(outerWidth - kFrameExtraWidth, outerHeight - kFrameExtraHeight);
-}
-
-void CenterOnScreen(QWidget* window) {
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-}
-
-void CenterOver(QWidget* window, const QWidget* over) {
-    if (!over) {
-        CenterOnScreen(window);
-        return;
-    }
-    const QRect r = over->frameGeometry();
-    window->move(r.center() - QPoint(window->width() / 2, window->height() / 2));
-}
-
-QFont SongFont(int pixelHeight, bool bold) {
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
-
-QFont SansFont(int pixelHeight) {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(pixelHeight);
-    return font;
-}
 
 QPixmap GlyphPixmap(Glyph glyph, int size) {
     QPixmap pixmap(size, size);
@@ -103,10 +62,16 @@ QPixmap GlyphPixmap(Glyph glyph, int size) {
 }
 
 QPixmap LoginPicture() {
-    // An open ledger with a stack of coins, on a transparent ground.
-    QPixmap pixmap(151, 173);
+    QPixmap pixmap(kLoginPictureWidth, kLoginPictureHeight);
     pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    QPainter painter(&pixmap);
+    PaintLoginPicture(painter);
+    return pixmap;
+}
+
+void PaintLoginPicture(QPainter& p) {
+    // An open ledger with a stack of coins, on a transparent ground.
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
 
     QLinearGradient cover(0, 20, 151, 150);
@@ -136,5 +101,5 @@ QPixmap LoginPicture() {
     p.setPen(QPen(QColor(150, 100, 0), 2));
     p.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9, QFont::Bold));
     p.drawText(QRectF(84, 119, 56, 20), Qt::AlignCenter, QStringLiteral("\u00A5"));
-    return pixmap;
+    p.restore();
 }

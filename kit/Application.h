@@ -1,5 +1,5 @@
 #pragma once
-// The program block: start-up in its fixed order, the login gate and the way out.
+// The application object and its set-up, shared by the program, the tests, the benchmarks and the tools.
 
 #include <QApplication>
 
@@ -11,8 +11,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Locale, translations and the window font.
+// Locale, translations, the window font, the real message boxes (or a scripted run's) and the way a termination
+// request ends a modal window.
 void SetupApplication(QApplication& app);
 
-// Data module, login dialog, main window on a successful login, event loop. Always returns 0.
+// The program's start-up order: data module, login dialog, main window on a successful login, event loop.
+// Always returns 0. It is defined with the program's entry (app/), the top of the house.
 int RunVantora(QApplication& app);

@@ -1,7 +1,6 @@
-#include "app/Settings.h"
+#include "skin/Profile.h"
 
-#include "skin/TsSkinManager.h"
-#include "store/Un_function.h"
+#include "store/AppDir.h"
 
 #include <QFile>
 #include <QStringConverter>
@@ -70,9 +69,4 @@ QString ReadSkinName() {
     // The file is released before the skin is loaded.
     ini.close();
     return ProfileValue(text, QStringLiteral("skin"), QStringLiteral("name"), fallback);
-}
-
-void SelectSkin(TsSkinManager& manager) {
-    manager.SkinName = ReadSkinName();
-    manager.SetActive(true);
 }

@@ -1,0 +1,9 @@
+#pragma once
+// The window fonts, resolved to faces with simplified Chinese glyph forms.
+
+#include <QFont>
+
+// "宋体" at the given pixel height.
+QFont SongFont(int pixelHeight, bool bold = false);
+// The query window's "MS Sans Serif".
+QFont SansFont(int pixelHeight);

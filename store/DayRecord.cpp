@@ -1,0 +1,130 @@
+#include "store/DayRecord.h"
+
+#include "store/Numbers.h"
+#include "store/Query.h"
+#include "store/Statements.h"
+#include "store/Un_function.h"
+
+#include <cmath>
+
+namespace {
+
+// What the check's conversion yields for a text that is no number; an amount that reads as exactly this is
+// refused as well.
+constexpr double kInvalidAmount = 999999999;
+
+const QString kP1 = QStringLiteral("p1");
+const QString kP2 = QStringLiteral("p2");
+
+void BindRange(Query& query, QDate begin, QDate end) {
+    query.BindDate(kP1, DateParam(DateText(begin)));
+    query.BindDate(kP2, DateParam(DateText(end)));
+}
+
+} // namespace
+
+int FirstInvalidAmount(const DayEntry& entry) {
+    for (int i = 0; i < kCheckedCategoryCount; ++i)
+        if (ConvertAmountOr(entry.amounts[std::size_t(i)], kInvalidAmount) == kInvalidAmount)
+            return i;
+    return -1;
+}
+
+std::optional<DayRecord> LoadDayRecord(Query& query, QDate day) {
+    query.SetSql(Sql::LoadDay);
+    query.BindDate(kP1, DateParam(DateText(day)));
+    query.Open();
+    if (!query.Found()) {
+        query.Close();
+        return std::nullopt;
+    }
+    DayRecord record;
+    record.day = day;
+    const auto& categories = Categories();
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        record.amounts[i] = query.FieldDouble(categories[i].Column());
+    record.remark = query.FieldString(QStringLiteral("R_beizhu"));
+    record.diary = query.FieldString(QStringLiteral("Renote"));
+    record.total = query.FieldDouble(QStringLiteral("R_heji"));
+    query.Close();
+    return record;
+}
+
+bool DayExists(Query& query, QDate day) {
+    query.SetSql(Sql::LookUpDay);
+    query.BindDate(kP1, DateParam(DateText(day)));
+    query.Open();
+    const bool found = query.Found();
+    query.Close();
+    return found;
+}
+
+void BindDaySave(Query& query, const DayEntry& entry, bool update) {
+    const auto& categories = Categories();
+    std::array<std::optional<double>, kCategoryCount> values;
+    double total = 0;
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        const QString& text = entry.amounts[i];
+        if (text.isEmpty())
+            continue;
+        const auto value = ConvertAmount(text);
+        if (!value)
+            throw VError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        // A pasted amount like 1E400 converts but cannot be stored; refuse the day before anything is written.
+        if (!std::isfinite(*value))
+            throw VError(QStringLiteral("%1金额“%2”超出了可保存的范围，本日未保存。").arg(categories[i].Label(), text));
+        values[i] = *value;
+        total += *value;
+    }
+    if (!std::isfinite(total))
+        throw VError(QStringLiteral("本日合计超出了可保存的范围，本日未保存。"));
+
+    query.SetSql(update ? Sql::UpdateDay() : Sql::InsertDay());
+    query.BindText(QStringLiteral("pnote"), entry.diary);
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        const QString param = QString::fromLatin1(update ? categories[i].updateParam : categories[i].insertParam);
+        if (values[i])
+            query.BindDouble(param, *values[i]);
+        else
+            query.BindInt(param, 0);
+    }
+    query.BindText(QStringLiteral("pbeizhu"), entry.remark);
+    // The total is stored as the number its "0.00" text reads as.
+    query.BindDouble(QStringLiteral("pheji"), ConvertAmountOr(Format2(total), 0));
+    query.BindDate(QStringLiteral("pdate"), DateParam(DateText(entry.day)));
+}
+
+void OpenRange(Query& query, const QString& sql, QDate begin, QDate end) {
+    query.SetSql(sql);
+    BindRange(query, begin, end);
+    query.Open();
+}
+
+RangeDay ReadRangeDay(const Query& query) {
+    RangeDay row;
+    row.day = DateParam(query.FieldString(QStringLiteral("Redate")));
+    row.total = query.FieldDouble(QStringLiteral("R_heji"));
+    const auto& categories = Categories();
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        row.amounts[i] = query.FieldDouble(categories[i].Column());
+    return row;
+}
+
+double ReadRangeTotal(Query& query, QDate begin, QDate end) {
+    OpenRange(query, Sql::RangeTotal, begin, end);
+    return query.FieldDouble(QStringLiteral("R_heji"));
+}
+
+double ReadColumnSum(Query& query, const ExpenseCategory& category, QDate begin, QDate end) {
+    OpenRange(query, Sql::RangeColumnSum(category.Column()), begin, end);
+    return query.FieldDouble(category.Column());
+}
+
+CategoryAmounts ReadCategorySums(Query& query, QDate begin, QDate end) {
+    OpenRange(query, Sql::CategorySums(), begin, end);
+    CategoryAmounts sums{};
+    const auto& categories = Categories();
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        sums[i] = query.FieldDouble(categories[i].Column());
+    return sums;
+}
