@@ -2,8 +2,10 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
+# The program, its ledger and config.ini go to $(PREFIX)/lib/vantora, out of reach of `make clean`.
+PREFIX ?= $(HOME)/.local
 
-.PHONY: deps configure build run test bench test-asan fuzz clean
+.PHONY: deps configure build install uninstall run test bench test-asan fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -14,8 +16,16 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	$(BUILD_DIR)/vantora
+# A second install replaces the program but never the ledger or config.ini.
+install: build
+	@cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# Leaves the ledger, config.ini and backup/ where they are.
+uninstall:
+	@cmake -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
+
+run: install
+	"$(PREFIX)/bin/vantora"
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
