@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::remove(argv[1]);
+    // The ledger is private to its owner from its first byte.
+    umask(S_IRWXG | S_IRWXO);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "makedb: %s\n", sqlite3_errmsg(db));
@@ -42,7 +44,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     sqlite3_close(db);
-    // The ledger is private to its owner.
-    chmod(argv[1], S_IRUSR | S_IWUSR);
     return 0;
 }
