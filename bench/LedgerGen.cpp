@@ -110,7 +110,7 @@ double BareSqliteMs(const QString& path, const std::vector<BareStatement>& state
     const int flags = access == BareAccess::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (access == BareAccess::DurableWrite)
-        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
     std::vector<QByteArray> texts;
     for (const BareStatement& s : statements)
         texts.push_back(s.sql.toUtf8());
@@ -157,7 +157,7 @@ double BareOpenMs(const QString& path, int runs) {
         clock.start();
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL",
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA",
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
         times.push_back(clock.nsecsElapsed() / 1e6);

@@ -107,9 +107,11 @@ void TFrmDM::OpenConnection(const QString& path) {
         throw VError(text);
     }
     QSqlQuery probe(db);
-    // A file that is not a ledger shows up on its first read, so read now; then make every save durable.
+    // A file that is not a ledger shows up on its first read, so read now; then make every save durable. EXTRA,
+    // not FULL: only EXTRA syncs the folder after the journal is deleted, and a journal that comes back after a
+    // power cut would roll back a save already reported done. The rollback journal keeps the ledger in one file.
     for (const char* statement :
-         {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"}) {
+         {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=DELETE", "PRAGMA synchronous=EXTRA"}) {
         if (!probe.exec(QString::fromLatin1(statement))) {
             const QString text = SqlErrorText(probe.lastError());
             probe.finish();
