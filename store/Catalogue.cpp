@@ -39,3 +39,13 @@ const std::array<ExpenseCategory, kCategoryCount>& Categories() {
     }};
     return table;
 }
+
+const std::array<QString, kCategoryCount>& CategoryColumns() {
+    static const std::array<QString, kCategoryCount> columns = [] {
+        std::array<QString, kCategoryCount> names;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            names[i] = Categories()[i].Column();
+        return names;
+    }();
+    return columns;
+}

@@ -27,3 +27,6 @@ inline constexpr int kCategoryCount = 34;
 inline constexpr int kCheckedCategoryCount = 33;
 
 const std::array<ExpenseCategory, kCategoryCount>& Categories();
+
+// The categories' column names as texts, made once: a listing reads them for every field of every row.
+const std::array<QString, kCategoryCount>& CategoryColumns();

@@ -13,6 +13,8 @@ namespace {
 // refused as well.
 constexpr double kInvalidAmount = 999999999;
 
+const QString kDateColumn = QStringLiteral("Redate");
+const QString kTotalColumn = QStringLiteral("R_heji");
 const QString kP1 = QStringLiteral("p1");
 const QString kP2 = QStringLiteral("p2");
 
@@ -40,9 +42,9 @@ std::optional<DayRecord> LoadDayRecord(Query& query, QDate day) {
     }
     DayRecord record;
     record.day = day;
-    const auto& categories = Categories();
-    for (std::size_t i = 0; i < categories.size(); ++i)
-        record.amounts[i] = query.FieldDouble(categories[i].Column());
+    const auto& columns = CategoryColumns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        record.amounts[i] = query.FieldDouble(columns[i]);
     record.remark = query.FieldString(QStringLiteral("R_beizhu"));
     record.diary = query.FieldString(QStringLiteral("Renote"));
     record.total = query.FieldDouble(QStringLiteral("R_heji"));
@@ -102,17 +104,17 @@ void OpenRange(Query& query, const QString& sql, QDate begin, QDate end) {
 
 RangeDay ReadRangeDay(const Query& query) {
     RangeDay row;
-    row.day = DateParam(query.FieldString(QStringLiteral("Redate")));
-    row.total = query.FieldDouble(QStringLiteral("R_heji"));
-    const auto& categories = Categories();
-    for (std::size_t i = 0; i < categories.size(); ++i)
-        row.amounts[i] = query.FieldDouble(categories[i].Column());
+    row.day = DateParam(query.FieldString(kDateColumn));
+    row.total = query.FieldDouble(kTotalColumn);
+    const auto& columns = CategoryColumns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        row.amounts[i] = query.FieldDouble(columns[i]);
     return row;
 }
 
 double ReadRangeTotal(Query& query, QDate begin, QDate end) {
     OpenRange(query, Sql::RangeTotal, begin, end);
-    return query.FieldDouble(QStringLiteral("R_heji"));
+    return query.FieldDouble(kTotalColumn);
 }
 
 double ReadColumnSum(Query& query, const ExpenseCategory& category, QDate begin, QDate end) {
@@ -123,8 +125,8 @@ double ReadColumnSum(Query& query, const ExpenseCategory& category, QDate begin,
 CategoryAmounts ReadCategorySums(Query& query, QDate begin, QDate end) {
     OpenRange(query, Sql::CategorySums(), begin, end);
     CategoryAmounts sums{};
-    const auto& categories = Categories();
-    for (std::size_t i = 0; i < categories.size(); ++i)
-        sums[i] = query.FieldDouble(categories[i].Column());
+    const auto& columns = CategoryColumns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        sums[i] = query.FieldDouble(columns[i]);
     return sums;
 }
