@@ -162,8 +162,7 @@ void TFrmMain::ShowBlankDay() {
         SetAmountText(edit, kBlankAmount);
     s_beizhu->clear();
     s_note->clear();
-    sHeji->setText(kYen + kBlankAmount);
-    sHeji->adjustSize();
+    ShowTotal(0);
 }
 
 void TFrmMain::ShowTotal(double total) {
