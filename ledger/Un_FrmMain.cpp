@@ -4,6 +4,7 @@
 #include "kit/Fonts.h"
 #include "kit/Glyphs.h"
 #include "kit/Placement.h"
+#include "kit/TextLimits.h"
 #include "kit/Texts.h"
 #include "kit/Wiring.h"
 #include "ledger/DayCalendar.h"
@@ -128,7 +129,7 @@ void TFrmMain::BuildLayout() {
     s_beizhu = new QLineEdit(sGroupBox3);
     s_beizhu->setObjectName(QStringLiteral("s_beizhu"));
     s_beizhu->setGeometry(170, 242, 327, 21);
-    s_beizhu->setMaxLength(255);
+    SetLengthLimit(s_beizhu, 255);
     remarkLabel->setBuddy(s_beizhu);
     QWidget::setTabOrder(grid_.LastInTabOrder(), s_beizhu);
 

@@ -221,14 +221,14 @@ void TestFaults::pastedRemarkIsCutAt255() {
     LedgerFixture fixture;
     TFrmMain window;
     window.show();
+    // The 255th unit would be the first half of the emoji: the cut falls before it, on a character boundary.
     const QString longText = QString(254, QChar(u'x')) + QStringLiteral("😀") + QString(100, QChar(u'y'));
     window.s_beizhu->clear();
     window.s_beizhu->insert(longText); // as a paste: the entry limit applies
-    QCOMPARE(window.s_beizhu->text().size(), 255);
-    QVERIFY(window.s_beizhu->text().startsWith(QString(254, QChar(u'x'))));
+    QCOMPARE(window.s_beizhu->text(), QString(254, QChar(u'x')));
     window.btnsave->click();
     QCOMPARE(Boxes().History().last().text, QStringLiteral("记录保存成功!"));
-    QVERIFY(fixture.Scalar(QStringLiteral("select length(R_beizhu) from tbl_record")).toInt() <= 255);
+    QCOMPARE(fixture.Scalar(QStringLiteral("select R_beizhu from tbl_record")).toString(), QString(254, QChar(u'x')));
 }
 
 int main(int argc, char** argv) {
