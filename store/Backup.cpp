@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -265,20 +263,35 @@ bool LedgerPassesQuickCheck() {
     if (!FrmDM)
         throw VError(QStringLiteral("The ledger is not connected"));
     FrmDM->EnsureOpen();
-    QSqlQuery check(FrmDM->ADOCon());
-    check.setForwardOnly(true);
-    const bool ran = check.exec(Sql::QuickCheck);
-    const bool ok = ran && check.next() && check.value(0).toString() == QStringLiteral("ok");
-    const QSqlError error = check.lastError();
-    check.finish();
-    if (error.isValid()) {
-        // Damage that stops the check itself is damage; a busy or locked file is not.
-        const int code = error.nativeErrorCode().toInt() & 0xFF;
-        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
-            return false;
-        throw VError(SqlErrorText(error));
+    // On a read-only connection of its own: there SQLite checks a ledger of ten years in a few milliseconds, on
+    // the program's read-write connection it takes five times as long.
+    sqlite3* raw = nullptr;
+    const QByteArray path = QFile::encodeName(ConnectionString());
+    const int opened = sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, CloseDatabase> db(raw);
+    sqlite3_stmt* check = nullptr;
+    int code = opened;
+    bool ok = false;
+    if (opened == SQLITE_OK) {
+        sqlite3_busy_timeout(db.get(), 5000);
+        code = sqlite3_prepare_v2(db.get(), Sql::QuickCheck.toUtf8().constData(), -1, &check, nullptr);
     }
-    return ok;
+    if (code == SQLITE_OK) {
+        // One row "ok", or one row per damage found.
+        code = sqlite3_step(check);
+        ok = code == SQLITE_ROW && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
+        while (code == SQLITE_ROW)
+            code = sqlite3_step(check);
+        if (code == SQLITE_DONE)
+            code = SQLITE_OK;
+    }
+    sqlite3_finalize(check);
+    if (code == SQLITE_OK)
+        return ok;
+    // Damage that stops the check itself is damage; a busy or locked file is not.
+    if ((code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB)
+        return false;
+    throw VError(QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code)));
 }
 
 void CheckLedgerAtStart() {
