@@ -534,7 +534,8 @@ void TestSkin::hostileSheetSetsNoProperty() {
     QVERIFY(intact(w));
 }
 
-// The skin of the brief's three examples: the remark cut to 2, the diary to one line, a limit on every edit.
+// The three ways a skin's sheet used to change more than the look: the remark cut to 2 characters, the diary to
+// one line, and a limit on every edit that broke the pre-filled login.
 void TestSkin::hostileSkinLeavesTextsLimitsAndLoginIntact() {
     LedgerFixture fx;
     WriteFile(fx.Dir() + QStringLiteral("skin/Hostile/Options.dat"), "QLineEdit#s_beizhu{qproperty-maxLength:2}\n"
