@@ -46,7 +46,7 @@ QString UnreadableAmountsText(const DayRecord& record) {
     }
     if (lines.isEmpty())
         return {};
-    return QStringLiteral("本日有金额在账本中存的不是数字，已原样显示在输入框中：\n") + lines.join(u'\n') +
+    return QStringLiteral("账本中本日的以下金额不是数字，已原样显示在输入框中：\n") + lines.join(u'\n') +
            QStringLiteral("\n请改正后再保存。");
 }
 

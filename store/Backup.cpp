@@ -38,8 +38,29 @@ QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// Why a file could not be written, in the family's words where the cause is a common one.
 QString ErrnoText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘已满");
+    case EROFS:
+        return QStringLiteral("磁盘是只读的");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入的权限");
+    case EEXIST:
+    case ENOTDIR:
+        return QStringLiteral("已有同名的文件");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString SqliteText(sqlite3* db, int code) {
+    if ((code & 0xFF) == SQLITE_FULL)
+        return ErrnoText(ENOSPC);
+    return QString::fromUtf8(db && sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
 
 QDate DateOf(const QRegularExpressionMatch& m) {
@@ -165,23 +186,19 @@ bool CopyLedgerTo(const QString& target) {
     const int opened = sqlite3_open_v2(part.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     std::unique_ptr<sqlite3, CloseDatabase> copy(raw);
     if (opened != SQLITE_OK)
-        throw failed(QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened)));
+        throw failed(SqliteText(raw, opened));
     // A half-written copy is thrown away whole, so it needs no journal; it is synced once below.
     sqlite3_exec(copy.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source, "main");
     if (!backup)
-        throw failed(QString::fromUtf8(sqlite3_errmsg(copy.get())));
+        throw failed(SqliteText(copy.get(), sqlite3_errcode(copy.get())));
     // All pages in one step: the source stays read-locked for the whole copy, which is therefore consistent.
     const int stepped = sqlite3_backup_step(backup, -1);
     const int finished = sqlite3_backup_finish(backup);
-    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
-        const int code = stepped != SQLITE_DONE ? stepped : finished;
-        const QString reason = sqlite3_errcode(copy.get()) != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(copy.get()))
-                                                                        : QString::fromUtf8(sqlite3_errstr(code));
-        throw failed(reason);
-    }
-    if (sqlite3_close(copy.release()) != SQLITE_OK)
-        throw failed(QStringLiteral("close"));
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK)
+        throw failed(SqliteText(copy.get(), stepped != SQLITE_DONE ? stepped : finished));
+    if (const int closed = sqlite3_close(copy.release()); closed != SQLITE_OK)
+        throw failed(SqliteText(nullptr, closed));
 
     const int sync = ::open(part.constData(), O_RDONLY | O_CLOEXEC);
     if (sync < 0 || ::fsync(sync) != 0) {
@@ -305,7 +322,7 @@ void CheckLedgerAtStart() {
     try {
         WriteDailyBackup();
     } catch (const VError& e) {
-        ShowStandardError(e.Text());
+        ShowStandardError(QStringLiteral("今天的自动备份没有做成，账本本身不受影响。\n") + e.Text());
     }
 }
 
