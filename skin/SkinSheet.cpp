@@ -74,9 +74,9 @@ QString DropPropertySettings(const QString& sheet) {
     out.reserve(sheet.size());
     qsizetype start = 0;
     // Segments end at every brace and semicolon, even inside a string or parentheses: every place where the parser
-    // may begin a declaration begins a segment here. One that does not open a block is taken for a declaration (at
-    // the top level too: Qt reads a sheet of bare declarations as if for every widget). Dropping more than a
-    // declaration can only happen to a sheet that hides a property setting inside a string.
+    // may begin a declaration begins a segment here. One that does not open a block is taken for a declaration, at
+    // the top level too. Dropping more than a declaration can only happen to a sheet that hides a property setting
+    // inside a string.
     const auto endSegment = [&](qsizetype end, QChar delimiter) {
         const bool property =
             delimiter != u'{' && DeclarationName(QStringView(text).mid(start, end - start)).startsWith(prefix);

@@ -170,8 +170,10 @@ bool CopyLedgerTo(const QString& target) {
     const QByteArray part = QFile::encodeName(target + QStringLiteral(".part"));
     ::unlink(part.constData()); // what an interrupted copy of this same name left behind
     const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw failed(ErrnoText(errno));
+    if (fd < 0) {
+        const int error = errno;
+        throw failed(ErrnoText(error));
+    }
     ::close(fd);
     struct RemovePart {
         const QByteArray& path;
@@ -262,8 +264,10 @@ void RotateDailyBackups(int keep) {
     std::erase_if(daily, [](const FoundBackup& b) { return !b.daily; });
     std::sort(daily.begin(), daily.end(), [](const FoundBackup& a, const FoundBackup& b) { return a.stamp > b.stamp; });
     for (std::size_t i = static_cast<std::size_t>(std::max(keep, 0)); i < daily.size(); ++i) {
-        if (::unlink(QFile::encodeName(daily[i].path).constData()) != 0 && errno != ENOENT)
-            throw VError(QStringLiteral("无法删除旧的备份文件“%1”：%2").arg(Native(daily[i].path), ErrnoText(errno)));
+        if (::unlink(QFile::encodeName(daily[i].path).constData()) != 0 && errno != ENOENT) {
+            const int error = errno;
+            throw VError(QStringLiteral("无法删除旧的备份文件“%1”：%2").arg(Native(daily[i].path), ErrnoText(error)));
+        }
     }
 }
 
