@@ -4,6 +4,7 @@
 #include "kit/Fonts.h"
 #include "kit/Glyphs.h"
 #include "kit/Placement.h"
+#include "kit/TextLimits.h"
 #include "kit/Texts.h"
 #include "kit/Wiring.h"
 #include "skin/TsSkinManager.h"
@@ -51,6 +52,8 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customi
     sEdit2->setGeometry(254, 91, 203, 21);
     sEdit2->setEchoMode(QLineEdit::Password);
     sEdit2->setStyleSheet(kPasswordStarsSheet);
+    KeepCharactersWhole(sEdit1);
+    KeepCharactersWhole(sEdit2);
 
     // Enter and Escape trigger neither button.
     sBitBtn1 =

@@ -3,6 +3,7 @@
 #include "kit/Buttons.h"
 #include "kit/Fonts.h"
 #include "kit/Placement.h"
+#include "kit/TextLimits.h"
 #include "kit/Texts.h"
 #include "kit/Wiring.h"
 #include "store/Statements.h"
@@ -18,6 +19,7 @@ QLineEdit* MakeEdit(QWidget* parent, const QString& name, int y, bool password) 
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setGeometry(112, y, 259, 21);
+    KeepCharactersWhole(edit);
     if (password) {
         edit->setEchoMode(QLineEdit::Password);
         edit->setStyleSheet(kPasswordStarsSheet);

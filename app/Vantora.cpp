@@ -2,6 +2,7 @@
 #include "accounts/Un_FrmLogin.h"
 #include "kit/Application.h"
 #include "ledger/Un_FrmMain.h"
+#include "store/Backup.h"
 #include "store/UDM.h"
 #include "store/Un_function.h"
 
@@ -9,6 +10,8 @@ int RunVantora(QApplication& app) {
     // The data module: its creation connects, or reports the missing ledger and requests termination.
     FrmDM = new TFrmDM(&app);
     Guarded([] { FrmDM->DataModuleCreate(); });
+    // Before anyone logs in: a damaged ledger goes read-only with a warning, a sound one gets its daily copy.
+    Guarded([] { CheckLedgerAtStart(); });
 
     FrmLogin = new TFrmLogin();
     const int result = TerminationRequested() ? QDialog::Rejected : FrmLogin->exec();

@@ -7,17 +7,23 @@
 #include "accounts/Un_FrmLogin.h"
 #include "ledger/Un_FrmMain.h"
 #include "skin/TsSkinManager.h"
+#include "store/Backup.h"
 #include "store/Numbers.h"
 #include "store/Statements.h"
 #include "store/UDM.h"
 #include "store/Un_function.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -83,6 +89,103 @@ void BM_LoginToMainWindow(benchmark::State& state) {
     figures.Report(bare, 0);
 }
 
+// The day's copy of the ledger, removed again so that every iteration writes one.
+void RemoveTodaysBackup() {
+    QFile::remove(BackupFolder() + DailyBackupName(BackupClock().Get()().date()));
+}
+
+// Milliseconds (median) that SQLite alone takes for the check and the copy: quick_check on a read-only
+// connection, then the online backup into a new file in the same folder, synced.
+double BareCheckAndCopyMs(const QString& path, int runs = 9) {
+    std::vector<double> times;
+    const QByteArray copy = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/bare-copy.dll"));
+    for (int r = 0; r < runs; ++r) {
+        QFile::remove(QString::fromLocal8Bit(copy));
+        QElapsedTimer clock;
+        clock.start();
+        sqlite3* check = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &check, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(check, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+        sqlite3_close(check);
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3* target = nullptr;
+        sqlite3_open_v2(copy.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_backup* backup = sqlite3_backup_init(target, "main", db, "main");
+        sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        sqlite3_close(target);
+        sqlite3_close(db);
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    QFile::remove(QString::fromLocal8Bit(copy));
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Targets that hold for a ledger of up to ten years.
+double TenYearTarget(const benchmark::State& state, double ms) {
+    return state.range(0) <= 3653 ? ms : 0;
+}
+
+// What the check of the ledger and the first start's daily copy add to a start: PRAGMA quick_check, the copy
+// (written, synced, renamed) and the rotation.
+void BM_StartupCheckAndBackup(benchmark::State& state) {
+    const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
+    Session session(ledger.dir.path());
+    Figures figures(state);
+    for (auto _ : state) {
+        RemoveTodaysBackup();
+        figures.Time([] { CheckLedgerAtStart(); });
+        if (!QFile::exists(BackupFolder() + DailyBackupName(QDate::currentDate())) || !Boxes().History().isEmpty())
+            state.SkipWithError("no daily copy was made");
+    }
+    RemoveTodaysBackup();
+    figures.Report(BareCheckAndCopyMs(ledger.path), TenYearTarget(state, 20));
+}
+
+void BM_QuickCheck(benchmark::State& state) {
+    const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
+    Session session(ledger.dir.path());
+    Figures figures(state);
+    for (auto _ : state) {
+        bool passed = false;
+        figures.Time([&] { passed = LedgerPassesQuickCheck(); });
+        if (!passed)
+            state.SkipWithError("the generated ledger failed its check");
+    }
+    figures.Report(BareSqliteMs(ledger.path, "PRAGMA quick_check", {}), TenYearTarget(state, 15));
+}
+
+// The start in the program's own order on the first start of a day: data module, check and daily copy, login.
+void BM_StartupWithBackupToLogin(benchmark::State& state) {
+    const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
+    Session session(ledger.dir.path(), false);
+    session.Disconnect();
+    Figures figures(state);
+    for (auto _ : state) {
+        SkinEngine::Reset();
+        ResetProcessValues();
+        RemoveTodaysBackup();
+        TFrmLogin* login = nullptr;
+        figures.Time([&] {
+            FrmDM = new TFrmDM();
+            FrmDM->DataModuleCreate();
+            CheckLedgerAtStart();
+            login = new TFrmLogin();
+            login->show();
+            Settle();
+        });
+        if (!login->isVisible() || !QFile::exists(BackupFolder() + DailyBackupName(QDate::currentDate())))
+            state.SkipWithError("the login dialog did not come up after the day's copy");
+        delete login;
+        session.Disconnect();
+    }
+    RemoveTodaysBackup();
+    figures.Report(BareOpenMs(ledger.path) + BareCheckAndCopyMs(ledger.path), 100 + 20);
+}
+
 // A fresh process, the program's own start order, up to the login dialog shown; timed from the parent.
 void BM_ColdStartToLogin(benchmark::State& state) {
     const GeneratedLedger& ledger = Ledger(static_cast<int>(state.range(0)));
@@ -101,6 +204,9 @@ void BM_ColdStartToLogin(benchmark::State& state) {
 
 void RegisterStartupRows() {
     AddRow("StartupToLogin", BM_StartupToLogin, {31, 3653, 36525}, 25);
+    AddRow("StartupWithBackupToLogin", BM_StartupWithBackupToLogin, {31, 3653, 36525}, 15);
+    AddRow("StartupCheckAndBackup", BM_StartupCheckAndBackup, {31, 3653, 36525}, 15);
+    AddRow("QuickCheck", BM_QuickCheck, {31, 3653, 36525}, 25);
     AddRow("ColdStartToLogin", BM_ColdStartToLogin, {31, 3653, 36525}, 5);
     AddRow("LoginToMainWindow", BM_LoginToMainWindow, {31, 3653, 36525}, 15);
 }

@@ -15,6 +15,7 @@ public:
 // request ends a modal window.
 void SetupApplication(QApplication& app);
 
-// The program's start-up order: data module, login dialog, main window on a successful login, event loop.
+// The program's start-up order: data module, the ledger's check and daily backup, login dialog, main window on a
+// successful login, event loop.
 // Always returns 0. It is defined with the program's entry (app/), the top of the house.
 int RunVantora(QApplication& app);

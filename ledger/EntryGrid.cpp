@@ -1,5 +1,7 @@
 #include "ledger/EntryGrid.h"
 
+#include "kit/TextLimits.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPoint>
@@ -45,7 +47,7 @@ void EntryGrid::Build(QWidget* box) {
         const ExpenseCategory& c = categories[i];
         auto* edit = new QLineEdit(box);
         edit->setObjectName(c.Edit());
-        edit->setMaxLength(kAmountEntryLimit);
+        SetLengthLimit(edit, kAmountEntryLimit);
         // Amounts are typed as plain characters only; no input method composes text here.
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
         // A longer text written by the program may shrink by editing but never grow past what it holds.

@@ -4,6 +4,7 @@
 #include "kit/Fonts.h"
 #include "kit/Glyphs.h"
 #include "kit/Placement.h"
+#include "kit/TextLimits.h"
 #include "kit/Texts.h"
 #include "kit/Wiring.h"
 #include "ledger/DayCalendar.h"
@@ -34,6 +35,19 @@ const QString kBlankAmount = QStringLiteral("0.0");
 
 QString CheckMessage(const ExpenseCategory& category) {
     return category.Label() + QStringLiteral("消费金额输入非法,请检查重新输入！");
+}
+
+// Names each amount of the day that is stored as a text which is no amount; empty when there is none.
+QString UnreadableAmountsText(const DayRecord& record) {
+    QStringList lines;
+    for (std::size_t i = 0; i < record.unreadable.size(); ++i) {
+        if (record.unreadable[i])
+            lines << QStringLiteral("%1：“%2”").arg(Categories()[i].Label(), *record.unreadable[i]);
+    }
+    if (lines.isEmpty())
+        return {};
+    return QStringLiteral("账本中本日的以下金额不是数字，已原样显示在输入框中：\n") + lines.join(u'\n') +
+           QStringLiteral("\n请改正后再保存。");
 }
 
 QPushButton* MakeGlyphButton(QWidget* parent, const QString& name, Glyph glyph, const QString& text, int x) {
@@ -115,7 +129,7 @@ void TFrmMain::BuildLayout() {
     s_beizhu = new QLineEdit(sGroupBox3);
     s_beizhu->setObjectName(QStringLiteral("s_beizhu"));
     s_beizhu->setGeometry(170, 242, 327, 21);
-    s_beizhu->setMaxLength(255);
+    SetLengthLimit(s_beizhu, 255);
     remarkLabel->setBuddy(s_beizhu);
     QWidget::setTabOrder(grid_.LastInTabOrder(), s_beizhu);
 
@@ -192,11 +206,15 @@ void TFrmMain::LoadDay() {
         ShowBlankDay();
         return;
     }
+    // A stored text that is no amount shows as it is, so that the check refuses to save over it until it is
+    // corrected; shown as a number it would be saved as that number without a word.
     for (std::size_t i = 0; i < record->amounts.size(); ++i)
-        SetAmountText(grid_.edits[i], Format1(record->amounts[i]));
+        SetAmountText(grid_.edits[i], record->unreadable[i] ? *record->unreadable[i] : Format1(record->amounts[i]));
     s_beizhu->setText(record->remark);
     s_note->setPlainText(record->diary);
     ShowTotal(record->total);
+    if (const QString unreadable = UnreadableAmountsText(*record); !unreadable.isEmpty())
+        ShowBox(unreadable, kPromptCaption, BoxIcon::Warning);
 }
 
 // ---- Amount entry ----

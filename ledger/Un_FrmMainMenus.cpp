@@ -8,6 +8,7 @@
 #include "kit/Wiring.h"
 #include "platform/Launcher.h"
 #include "query/Un_FrmSearch.h"
+#include "store/Backup.h"
 #include "store/Statements.h"
 #include "store/Un_function.h"
 
@@ -90,6 +91,8 @@ void TFrmMain::Timer1Timer() {
 void TFrmMain::N2Click() {
     if (!AskQuestion(QStringLiteral("初始化将删除消费记录所有数据，确定吗?")))
         return;
+    // Every record is copied first; when the copy cannot be made, its error ends this and nothing is deleted.
+    WriteInitBackup();
     query_edit.SetSql(Sql::DeleteAllDays);
     query_edit.ExecSQL();
     ShowPrompt(QStringLiteral("初始化数据完毕！"));

@@ -1,9 +1,12 @@
 #include "query/DateField.h"
 
+#include "skin/TsSkinManager.h"
+
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,6 +23,25 @@ QIcon DropArrow() {
     p.setBrush(Qt::black);
     p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(9, 0), QPointF(4.5, 5)}));
     return QIcon(pixmap);
+}
+
+// The calendar's month buttons show the skin's arrows, else the style's. A skin's sheet sets no widget property, so
+// the icons that our skins ask for are set here.
+void ShowSkinArrows(QCalendarWidget* calendar) {
+    struct Arrow {
+        const char* button;
+        const char* picture;
+        QStyle::StandardPixmap standard;
+    };
+    for (const Arrow& arrow : {Arrow{"qt_calendar_prevmonth", "arrow_left.png", QStyle::SP_ArrowLeft},
+                               Arrow{"qt_calendar_nextmonth", "arrow_right.png", QStyle::SP_ArrowRight}}) {
+        auto* button = calendar->findChild<QToolButton*>(QLatin1String(arrow.button));
+        if (!button)
+            continue;
+        const QString picture = SkinEngine::AppliedPicture(QLatin1String(arrow.picture));
+        button->setIcon(picture.isEmpty() ? calendar->style()->standardIcon(arrow.standard, nullptr, calendar)
+                                          : QIcon(picture));
+    }
 }
 } // namespace
 
@@ -82,6 +104,7 @@ void DateField::Clear() {
 void DateField::DropDown() {
     const QDate shown = QDate::fromString(edit_->displayText(), kFormat);
     calendar_->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
+    ShowSkinArrows(calendar_);
     popup_->adjustSize();
     popup_->move(mapToGlobal(QPoint(0, height())));
     popup_->show();

@@ -2,6 +2,7 @@
 
 #include "skin/Profile.h"
 #include "skin/SkinPack.h"
+#include "skin/SkinSheet.h"
 #include "store/AppDir.h"
 #include "store/VError.h"
 
@@ -21,6 +22,7 @@ namespace {
 struct AppliedState {
     const TsSkinManager* owner = nullptr;
     QString name;
+    QString folder; // where its pictures are
 };
 
 AppliedState& Applied() {
@@ -120,8 +122,9 @@ void TsSkinManager::SetActive(bool on) {
     const std::optional<LoadedSkin> skin = LoadSkin(SkinPath(), SkinName);
     if (!skin)
         return;
-    ApplySheet(SkinEngine::ResolvePictures(skin->sheet, skin->baseDir));
-    Applied() = {this, SkinName};
+    // The look only: a skin sets no property of a widget.
+    ApplySheet(SkinEngine::ResolvePictures(SkinEngine::DropPropertySettings(skin->sheet), skin->baseDir));
+    Applied() = {this, SkinName, skin->baseDir};
     active_ = true;
 }
 
@@ -139,6 +142,13 @@ namespace SkinEngine {
 
 QString AppliedSkin() {
     return Applied().name;
+}
+
+QString AppliedPicture(const QString& fileName) {
+    if (Applied().folder.isEmpty())
+        return {};
+    const QFileInfo picture(Applied().folder + fileName);
+    return picture.isFile() ? picture.absoluteFilePath() : QString();
 }
 
 void Reset() {

@@ -43,6 +43,9 @@ void SelectSkin(TsSkinManager& manager);
 namespace SkinEngine {
 // Name of the skin that draws the application now; empty for the standard look.
 QString AppliedSkin();
+// A picture of that skin by its file name ("arrow_left.png"); empty without a skin or such a picture. For what a
+// sheet cannot set, since a skin's sheet sets no widget property: the icons of a calendar's month buttons.
+QString AppliedPicture(const QString& fileName);
 // Takes any skin off the application (tests start each case from the standard look).
 void Reset();
 // Rewrites the relative picture paths of a style sheet to absolute paths below baseDir (ending in "/").

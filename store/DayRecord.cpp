@@ -5,8 +5,6 @@
 #include "store/Statements.h"
 #include "store/Un_function.h"
 
-#include <cmath>
-
 namespace {
 
 // What the check's conversion yields for a text that is no number; an amount that reads as exactly this is
@@ -26,9 +24,11 @@ void BindRange(Query& query, QDate begin, QDate end) {
 } // namespace
 
 int FirstInvalidAmount(const DayEntry& entry) {
-    for (int i = 0; i < kCheckedCategoryCount; ++i)
-        if (ConvertAmountOr(entry.amounts[std::size_t(i)], kInvalidAmount) == kInvalidAmount)
+    for (int i = 0; i < kCheckedCategoryCount; ++i) {
+        const double value = ConvertAmountOr(entry.amounts[std::size_t(i)], kInvalidAmount);
+        if (value == kInvalidAmount || !WithinAmountLimit(value))
             return i;
+    }
     return -1;
 }
 
@@ -43,11 +43,15 @@ std::optional<DayRecord> LoadDayRecord(Query& query, QDate day) {
     DayRecord record;
     record.day = day;
     const auto& columns = CategoryColumns();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        record.amounts[i] = query.FieldDouble(columns[i]);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const QVariant stored = query.FieldValue(columns[i]);
+        record.amounts[i] = StoredNumber(stored);
+        if (IsStoredText(stored) && !ConvertAmount(StoredText(stored)))
+            record.unreadable[i] = StoredText(stored);
+    }
     record.remark = query.FieldString(QStringLiteral("R_beizhu"));
     record.diary = query.FieldString(QStringLiteral("Renote"));
-    record.total = query.FieldDouble(QStringLiteral("R_heji"));
+    record.total = query.FieldDouble(kTotalColumn);
     query.Close();
     return record;
 }
@@ -72,13 +76,14 @@ void BindDaySave(Query& query, const DayEntry& entry, bool update) {
         const auto value = ConvertAmount(text);
         if (!value)
             throw VError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        // A pasted amount like 1E400 converts but cannot be stored; refuse the day before anything is written.
-        if (!std::isfinite(*value))
+        // A pasted amount like 1.5e308 converts, but two such days would make the range's sums infinite; refuse the
+        // day before anything is written. (The check refuses these too, all but the other-amount it does not see.)
+        if (!WithinAmountLimit(*value))
             throw VError(QStringLiteral("%1金额“%2”超出了可保存的范围，本日未保存。").arg(categories[i].Label(), text));
         values[i] = *value;
         total += *value;
     }
-    if (!std::isfinite(total))
+    if (!WithinAmountLimit(total))
         throw VError(QStringLiteral("本日合计超出了可保存的范围，本日未保存。"));
 
     query.SetSql(update ? Sql::UpdateDay() : Sql::InsertDay());

@@ -21,6 +21,9 @@ struct DayRecord {
     CategoryAmounts amounts{};
     QString remark;   // R_beizhu
     double total = 0; // R_heji
+    // An amount stored as a text that is no amount (a ledger edited with another tool), as it is stored; `amounts`
+    // holds what SQLite reads it as.
+    std::array<std::optional<QString>, kCategoryCount> unreadable;
 };
 
 // What the user typed for a day, as texts.
@@ -31,8 +34,8 @@ struct DayEntry {
     QString remark;
 };
 
-// The check on saving: the index of the first of the 33 checked amounts whose text is not an amount, or -1.
-// (The other-amount is not examined.)
+// The check on saving: the index of the first of the 33 checked amounts whose text is not an amount or whose
+// magnitude is beyond kAmountLimit, or -1. (The other-amount is not examined.)
 int FirstInvalidAmount(const DayEntry& entry);
 
 // The day's row read with the day view's statement; none when the day has no row. Closes the query.
@@ -41,8 +44,8 @@ std::optional<DayRecord> LoadDayRecord(Query& query, QDate day);
 bool DayExists(Query& query, QDate day);
 
 // Sets the update or the insert of the day on the query and binds it, each amount converted once: an empty text
-// is 0, a text that is no number raises "'%s' is not a valid floating point value", and an amount or a total
-// beyond a double raises the day's overflow message; nothing is run.
+// is 0, a text that is no number raises "'%s' is not a valid floating point value", and an amount or a total whose
+// magnitude is beyond kAmountLimit raises the day's overflow message; nothing is run.
 void BindDaySave(Query& query, const DayEntry& entry, bool update);
 
 // One row of a range listing.

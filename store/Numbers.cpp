@@ -81,6 +81,10 @@ double ConvertAmountOr(QStringView text, double fallback) {
     return ConvertAmount(text).value_or(fallback);
 }
 
+bool WithinAmountLimit(double value) {
+    return std::fabs(value) <= kAmountLimit;
+}
+
 QString FormatFixed(double value, int decimals) {
     if (std::isnan(value))
         return QStringLiteral("NAN");

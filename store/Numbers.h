@@ -15,6 +15,13 @@ std::optional<double> ConvertAmount(QStringView text);
 // ConvertAmount with a fallback for texts that are not numbers.
 double ConvertAmountOr(QStringView text, double fallback);
 
+// The largest magnitude an amount or a day's total may have. Far beyond any household's spending, and far enough
+// inside a double that the sums of a lifetime of days stay exact to the cent and never become infinite.
+inline constexpr double kAmountLimit = 1e12;
+
+// |value| <= kAmountLimit; false for infinities and NaN.
+bool WithinAmountLimit(double value);
+
 // Fixed-point text with the given number of decimals, halves away from zero, decided on the decimal value a
 // person reads (the double taken to 15 significant digits first), so 2.675 gives 2.68 and 0.1 + 0.2 gives 0.30.
 QString FormatFixed(double value, int decimals);

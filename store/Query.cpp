@@ -1,10 +1,79 @@
 #include "store/Query.h"
 
+#include "store/Statements.h"
 #include "store/UDM.h"
 #include "store/Un_function.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
+
+namespace {
+
+// SQLite's own conversion, asked of a private in-memory connection: an imitation would drift from it in corner
+// cases (blanks, exponents, digits beyond a double's precision), and the rows must agree with the ledger's sums.
+class SqliteConversion {
+public:
+    SqliteConversion() {
+        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK)
+            sqlite3_prepare_v2(db_, Sql::StoredNumber.toUtf8().constData(), -1, &cast_, nullptr);
+    }
+    ~SqliteConversion() {
+        sqlite3_finalize(cast_);
+        sqlite3_close(db_);
+    }
+    SqliteConversion(const SqliteConversion&) = delete;
+    SqliteConversion& operator=(const SqliteConversion&) = delete;
+
+    double Read(const QByteArray& bytes, bool blob) {
+        if (!cast_)
+            throw VError(QStringLiteral("Cannot read a stored text as a number"));
+        const int size = static_cast<int>(bytes.size());
+        if (blob)
+            sqlite3_bind_blob(cast_, 1, bytes.constData(), size, SQLITE_STATIC);
+        else
+            sqlite3_bind_text(cast_, 1, bytes.constData(), size, SQLITE_STATIC);
+        const double value = sqlite3_step(cast_) == SQLITE_ROW ? sqlite3_column_double(cast_, 0) : 0.0;
+        sqlite3_reset(cast_);
+        sqlite3_clear_bindings(cast_);
+        return value;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* cast_ = nullptr;
+};
+
+SqliteConversion& Conversion() {
+    thread_local SqliteConversion conversion;
+    return conversion;
+}
+
+} // namespace
+
+double StoredNumber(const QVariant& value) {
+    if (value.isNull())
+        return 0.0;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return Conversion().Read(value.toString().toUtf8(), false);
+    case QMetaType::QByteArray:
+        return Conversion().Read(value.toByteArray(), true);
+    default:
+        return value.toDouble();
+    }
+}
+
+bool IsStoredText(const QVariant& value) {
+    return !value.isNull() && (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray);
+}
+
+QString StoredText(const QVariant& value) {
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
+    return value.toString();
+}
 
 Replaceable<Query::Recorder>& Query::TheRecorder() {
     static Replaceable<Recorder> recorder;
@@ -105,8 +174,7 @@ QVariant Query::FieldValue(const QString& column) const {
 }
 
 double Query::FieldDouble(const QString& column) const {
-    const QVariant value = FieldValue(column);
-    return value.isNull() ? 0.0 : value.toDouble();
+    return StoredNumber(FieldValue(column));
 }
 
 QString Query::FieldString(const QString& column) const {

@@ -13,6 +13,15 @@
 #include <functional>
 #include <vector>
 
+// A stored value as a number, converted the way SQLite's own sum() and CAST(x AS REAL) convert it: NULL is 0, a
+// number is itself, a text or blob is read up to where it stops being a number ('12abc' is 12, 'abc' is 0). A ledger
+// edited with another tool may hold such texts where amounts belong.
+double StoredNumber(const QVariant& value);
+
+// Whether a stored value is a text (or blob) rather than a number or NULL, and that text.
+bool IsStoredText(const QVariant& value);
+QString StoredText(const QVariant& value);
+
 class Query {
 public:
     Query() = default;
@@ -30,7 +39,8 @@ public:
     bool Found() const { return onRow_; }
     bool Eof() const { return !onRow_; }
     void Next();
-    // Fields of the current row by column name (any letter case); NULL reads as 0 or as empty text.
+    // Fields of the current row by column name (any letter case); NULL reads as 0 or as empty text. A stored text
+    // reads as a number the way SQLite reads it (StoredNumber), so a row agrees with SQLite's sums over it.
     double FieldDouble(const QString& column) const;
     QString FieldString(const QString& column) const;
     QVariant FieldValue(const QString& column) const;

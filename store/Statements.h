@@ -17,6 +17,10 @@ inline const QString RangeRows =
     QStringLiteral("Select * from tbl_record where 1=1 \r\nand Redate between :p1 and :p2 order by redate");
 inline const QString RangeTotal =
     QStringLiteral("Select sum(R_heji) as R_heji from tbl_record where Redate between :p1 and :p2");
+// The check of the ledger's pages at start-up: one row "ok", or rows that describe the damage.
+inline const QString QuickCheck = QStringLiteral("PRAGMA quick_check");
+// A stored value read as a number by SQLite's own conversion (run on a private in-memory connection).
+inline const QString StoredNumber = QStringLiteral("SELECT CAST(?1 AS REAL)");
 
 // The update of a day's row (parameters: pnote, the update parameters of the catalogue, pbeizhu, pheji, pdate).
 const QString& UpdateDay();

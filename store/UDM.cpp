@@ -98,7 +98,8 @@ void TFrmDM::OpenConnection(const QString& path) {
     // mode=rw: the program never creates the ledger file, not even when it vanishes while running. A file its
     // owner made read-only is opened read-only, so a save reports its failure instead of writing anyway.
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    url.setQuery(exists && !state.writable ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+    const bool readOnly = readOnlyForced_ || (exists && !state.writable);
+    url.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
@@ -122,11 +123,24 @@ void TFrmDM::OpenConnection(const QString& path) {
     probe.finish();
     openPath_ = path;
     openState_ = state;
+    if (sqlite3* raw = Handle())
+        sqlite3_create_function(raw, "rnd", -1, SQLITE_UTF8, nullptr, &SqlRnd, nullptr, nullptr);
+}
+
+sqlite3* TFrmDM::Handle() const {
+    const QSqlDatabase db = ADOCon();
+    if (!db.isOpen())
+        return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3* raw = *static_cast<sqlite3* const*>(handle.data()))
-            sqlite3_create_function(raw, "rnd", -1, SQLITE_UTF8, nullptr, &SqlRnd, nullptr, nullptr);
-    }
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(handle.data());
+    return nullptr;
+}
+
+void TFrmDM::ForceReadOnly() {
+    readOnlyForced_ = true;
+    CloseConnection();
+    OpenConnection(openPath_.isEmpty() ? ConnectionString() : openPath_);
 }
 
 void TFrmDM::CloseConnection() {

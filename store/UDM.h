@@ -6,6 +6,7 @@
 #include <QString>
 
 class QSqlError;
+struct sqlite3;
 
 class TFrmDM : public QObject {
 public:
@@ -24,6 +25,14 @@ public:
     // Every statement first makes sure the connection is open, retrying the stored connection string.
     void EnsureOpen();
 
+    // From now on the ledger is opened read-only, whatever its file permissions, until this module goes: a damaged
+    // ledger is not written to. Reopens the connection at once.
+    void ForceReadOnly();
+    bool ReadOnlyForced() const { return readOnlyForced_; }
+
+    // SQLite's own handle of the open connection (null when closed), for what Qt's driver does not offer.
+    sqlite3* Handle() const;
+
     static QString ConnectionName() { return QStringLiteral("ADOCon"); }
 
 private:
@@ -39,6 +48,7 @@ private:
     QString connectionName_;
     QString openPath_;
     FileState openState_;
+    bool readOnlyForced_ = false;
 };
 
 // The process-wide data module, set before its creation handler runs.

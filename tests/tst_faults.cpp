@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -52,6 +53,9 @@ private slots:
     void textsRoundTripExactly_data();
     void textsRoundTripExactly();
     void pastedRemarkIsCutAt255();
+    void lengthLimitsNeverSplitACharacter_data();
+    void lengthLimitsNeverSplitACharacter();
+    void foreignTextAmountsShownAndNeverSavedOver();
 };
 
 void TestFaults::killedSaveNeverCorruptsOrLosesAReportedSave() {
@@ -221,14 +225,117 @@ void TestFaults::pastedRemarkIsCutAt255() {
     LedgerFixture fixture;
     TFrmMain window;
     window.show();
+    // The 255th unit would be the first half of the emoji: the cut falls before it, on a character boundary.
     const QString longText = QString(254, QChar(u'x')) + QStringLiteral("😀") + QString(100, QChar(u'y'));
     window.s_beizhu->clear();
     window.s_beizhu->insert(longText); // as a paste: the entry limit applies
-    QCOMPARE(window.s_beizhu->text().size(), 255);
-    QVERIFY(window.s_beizhu->text().startsWith(QString(254, QChar(u'x'))));
+    QCOMPARE(window.s_beizhu->text(), QString(254, QChar(u'x')));
     window.btnsave->click();
     QCOMPARE(Boxes().History().last().text, QStringLiteral("记录保存成功!"));
-    QVERIFY(fixture.Scalar(QStringLiteral("select length(R_beizhu) from tbl_record")).toInt() <= 255);
+    QCOMPARE(fixture.Scalar(QStringLiteral("select R_beizhu from tbl_record")).toString(), QString(254, QChar(u'x')));
+}
+
+void TestFaults::lengthLimitsNeverSplitACharacter_data() {
+    QTest::addColumn<QString>("edit"); // object name in the main window
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("pasted"); // pasted in the middle of what was there before
+    QTest::addColumn<QString>("after");
+    const QString grin = QStringLiteral("😀");
+    const QString rare = QStringLiteral("𠀀"); // a Han character beyond the basic plane
+    const QString x254(254, u'x');
+    QTest::newRow("remark: the 255th unit would split") << "s_beizhu" << QString() << x254 + grin << x254;
+    QTest::newRow("remark: the pair fits whole")
+        << "s_beizhu" << QString() << x254.mid(1) + grin + "y" << x254.mid(1) + grin;
+    QTest::newRow("remark: pasted into the middle")
+        << "s_beizhu" << QString(200, u'a') << QString(54, u'b') + rare + rare
+        << QString(100, u'a') + QString(54, u'b') + QString(100, u'a');
+    QTest::newRow("amount: the 8th unit would split") << "s1_fuzhuang" << QString() << "1234567" + grin << "1234567";
+    QTest::newRow("amount: pairs up to the limit")
+        << "s1_fuzhuang" << QString() << grin.repeated(5) << grin.repeated(4);
+}
+
+void TestFaults::lengthLimitsNeverSplitACharacter() {
+    QFETCH(QString, edit);
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    LedgerFixture fixture;
+    TFrmMain window;
+    window.show();
+    auto* target = window.findChild<QLineEdit*>(edit);
+    QVERIFY(target);
+    target->clear();
+    target->insert(before);
+    target->setCursorPosition(int(before.size() / 2));
+    target->insert(pasted); // as a paste: the entry limit applies
+    QCOMPARE(target->text(), after);
+    QCOMPARE(target->cursorPosition(), int(before.size() / 2 + after.size() - before.size()));
+}
+
+// A ledger edited with another tool holds texts where amounts belong. The day shows them as they are, a box names
+// them, and 保存 refuses until each is corrected: nothing is overwritten with a number it only seemed to be.
+void TestFaults::foreignTextAmountsShownAndNeverSavedOver() {
+    LedgerFixture fixture;
+    DropAmountChecks(fixture);
+    const QDate day(2024, 5, 6);
+    AddDay(fixture, day, 40.0,
+           {{QStringLiteral("R1_fuzhuang"), QStringLiteral("12abc")},
+            {QStringLiteral("R2_shucai"), QStringLiteral("abc")},
+            {QStringLiteral("R1_xiemao"), 28.0},
+            {QStringLiteral("R_qita"), QStringLiteral("x1")},
+            {QStringLiteral("R_beizhu"), QStringLiteral("备注")}});
+    const auto stored = [&fixture] {
+        return fixture
+            .Scalar(QStringLiteral("select quote(R1_fuzhuang) || quote(R2_shucai) || quote(R_qita) || quote(R_heji) "
+                                   "from tbl_record"))
+            .toString();
+    };
+    const QString before = stored();
+    QCOMPARE(before, QStringLiteral("'12abc''abc''x1'40.0"));
+
+    TFrmMain window;
+    window.show();
+    window.sMonthCalendar1->SetDate(day);
+    QCOMPARE(Boxes().History().size(), 1);
+    const ShownBox box = Boxes().History().front();
+    QCOMPARE(box.caption, QStringLiteral("系统提示"));
+    QCOMPARE(box.icon, BoxIcon::Warning);
+    for (const QString& named :
+         {QStringLiteral("服装：“12abc”"), QStringLiteral("蔬菜：“abc”"), QStringLiteral("其他：“x1”")})
+        QVERIFY2(box.text.contains(named), qPrintable(box.text));
+    QVERIFY2(!box.text.contains(QStringLiteral("鞋帽")), qPrintable(box.text));
+    QCOMPARE(window.findChild<QLineEdit*>("s1_fuzhuang")->text(), QStringLiteral("12abc"));
+    QCOMPARE(window.findChild<QLineEdit*>("s2_shucai")->text(), QStringLiteral("abc"));
+    QCOMPARE(window.findChild<QLineEdit*>("s_qita")->text(), QStringLiteral("x1"));
+    QCOMPARE(window.findChild<QLineEdit*>("s1_xiemao")->text(), QStringLiteral("28.0"));
+
+    // Refused as a typed text would be, category by category; the other-amount by the save's conversion.
+    struct Step {
+        const char* fix; // the edit corrected before this 保存, or null
+        QString message;
+        const char* focus;
+    };
+    const Step steps[] = {
+        {nullptr, QStringLiteral("服装消费金额输入非法,请检查重新输入！"), "s1_fuzhuang"},
+        {"s1_fuzhuang", QStringLiteral("蔬菜消费金额输入非法,请检查重新输入！"), "s2_shucai"},
+        {"s2_shucai", QStringLiteral("'x1' is not a valid floating point value."), nullptr},
+    };
+    for (const Step& step : steps) {
+        if (step.fix)
+            window.findChild<QLineEdit*>(step.fix)->setText(QStringLiteral("12"));
+        Boxes().Clear();
+        window.btnsave->click();
+        QCOMPARE(Boxes().Texts(), QStringList{step.message});
+        if (step.focus)
+            QCOMPARE(window.focusWidget(), static_cast<QWidget*>(window.findChild<QLineEdit*>(step.focus)));
+        QCOMPARE(stored(), before);
+    }
+    window.s_qita->setText(QStringLiteral("1"));
+    Boxes().Clear();
+    window.btnsave->click();
+    QCOMPARE(Boxes().Texts(), QStringList{QStringLiteral("保存数据成功！")});
+    QCOMPARE(stored(), QStringLiteral("12.012.01.053.0"));
+    QCOMPARE(fixture.Scalar(QStringLiteral("select R_beizhu from tbl_record")).toString(), QStringLiteral("备注"));
 }
 
 int main(int argc, char** argv) {

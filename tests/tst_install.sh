@@ -53,6 +53,13 @@ out=$(cd "$work" && QT_QPA_PLATFORM=offscreen VANTORA_SCRIPTED_BOXES=ok timeout 
 status=$?
 set -e
 [ "$status" = 124 ] && [ -z "$out" ] || fail "launcher: status $status, output: $out"
+# That first start of the day made the day's backup beside the ledger: an SQLite file, owner-only, in an
+# owner-only folder.
+daily="$program_dir/backup/vantora-$(date +%F).dll"
+[ -f "$daily" ] || fail "no daily backup after the first start: $(ls -A "$program_dir/backup" 2>&1)"
+[ ! -f "$daily" ] || [ "$(mode_of "$daily")" = 600 ] || fail "daily backup mode $(mode_of "$daily"), not 600"
+[ "$(mode_of "$program_dir/backup")" = 700 ] || fail "backup folder mode $(mode_of "$program_dir/backup"), not 700"
+[ "$(head -c 15 "$daily" 2>/dev/null)" = "SQLite format 3" ] || fail "the daily backup is no SQLite file"
 
 desktop-file-validate "$prefix/share/applications/vantora.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.example.pavoline.vantora.metainfo.xml" ||
@@ -75,8 +82,9 @@ printf 'a backup' >"$program_dir/backup/vantora-1.dll"
     { cat "$work/uninstall.log"; exit 1; }
 grep -qF "$program_dir" "$work/uninstall.log" || fail "uninstall does not name $program_dir"
 left=$(cd "$prefix" && find . ! -type d | sort | tr '\n' ' ')
-[ "$left" = "./lib/vantora/backup/vantora-1.dll ./lib/vantora/config.ini ./lib/vantora/vantora.dll " ] ||
-    fail "left after uninstall: $left"
+expected=$(printf '%s\n' ./lib/vantora/backup/vantora-1.dll "./lib/vantora/backup/${daily##*/}" \
+    ./lib/vantora/config.ini ./lib/vantora/vantora.dll | sort | tr '\n' ' ')
+[ "$left" = "$expected" ] || fail "left after uninstall: $left"
 [ ! -e "$program_dir/skin" ] || fail "skin/ left after uninstall"
 cmp -s "$ledger" "$work/ledger.kept" || fail "uninstall changed the ledger"
 cmp -s "$config" "$work/config.kept" || fail "uninstall changed config.ini"

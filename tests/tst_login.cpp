@@ -23,6 +23,8 @@ private slots:
     void twoMatchingRowsStillLogIn();
     void exitQuestion();
     void enterAndEscapeDoNothing();
+    void pastedTextNeverSplitsACharacter_data();
+    void pastedTextNeverSplitsACharacter();
     void gateOpensTheMainWindowOnlyOnSuccess();
     void gateEndsOnExit();
     void unopenableLedgerGivesOneErrorThenTheLogin();
@@ -198,6 +200,24 @@ void TestLogin::enterAndEscapeDoNothing() {
     QVERIFY(login.isVisible());
     QCOMPARE(login.result(), 0);
     QVERIFY(Boxes().History().isEmpty());
+}
+
+void TestLogin::pastedTextNeverSplitsACharacter_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("account") << "sEdit1";
+    QTest::newRow("password") << "sEdit2";
+}
+
+// The edits' own limit (32767 units) cuts a paste on a character boundary as well.
+void TestLogin::pastedTextNeverSplitsACharacter() {
+    QFETCH(QString, edit);
+    LedgerFixture fixture;
+    TFrmLogin login;
+    auto* target = login.findChild<QLineEdit*>(edit);
+    target->clear();
+    const int limit = target->maxLength();
+    target->insert(QString(limit - 1, u'x') + QStringLiteral("😀"));
+    QCOMPARE(target->text(), QString(limit - 1, u'x'));
 }
 
 void TestLogin::gateOpensTheMainWindowOnlyOnSuccess() {

@@ -52,8 +52,8 @@ private slots:
     void reloadRoundsThenResaves();
     void diaryTrimmedRemarkKept();
     void otherAmountNotANumber();
-    void amountBeyondDouble_data();
-    void amountBeyondDouble();
+    void amountOrTotalBeyondLimit_data();
+    void amountOrTotalBeyondLimit();
     void failedWriteKeepsTypedDay_data();
     void failedWriteKeepsTypedDay();
 };
@@ -206,6 +206,30 @@ void TestMainWindowSave::check_data() {
     QTest::newRow("other-amount never checked") << "s_qita"
                                                 << ""
                                                 << "";
+    // Beyond 1e12 an amount is refused like any other invalid text: two pasted 1.5e308 made the range's sums
+    // infinite.
+    QTest::newRow("1.5e308 pasted") << "s3_jiaju"
+                                    << "1.5e308" << CheckMessage("家居");
+    QTest::newRow("1e13") << "s4_chefei"
+                          << "1e13" << CheckMessage("车费");
+    QTest::newRow("-1e13") << "s4_chefei"
+                           << "-1e13" << CheckMessage("车费");
+    QTest::newRow("just beyond 1e12") << "s5_wuye"
+                                      << "1000000000000.01" << CheckMessage("物业");
+    QTest::newRow("beyond a double") << "s2_shuiguo"
+                                     << "1E400" << CheckMessage("水果");
+    QTest::newRow("1e12 itself") << "s1_fuzhuang"
+                                 << "1e12"
+                                 << "";
+    QTest::newRow("twelve nines") << "s1_fuzhuang"
+                                  << "999999999999"
+                                  << "";
+    QTest::newRow("minus twelve nines") << "s1_fuzhuang"
+                                        << "-999999999999"
+                                        << "";
+    QTest::newRow("other-amount at 1e12") << "s_qita"
+                                          << "1e12"
+                                          << "";
 }
 
 void TestMainWindowSave::check() {
@@ -302,6 +326,8 @@ void TestMainWindowSave::amountsStoredAsNumbers_data() {
         << QStringList{"1", "0", "0", ""} << QList<double>{1, 0, 0, 0} << 1.0 << "1.0";
     QTest::newRow("pasted exponent") << QStringList{"1E3", "+5", "0", "2e-1"} << QList<double>{1000, 5, 0, 0.2}
                                      << 1005.2 << "1005.2";
+    QTest::newRow("at the limit") << QStringList{"999999999999", "1e12", "-1e12", "-1"}
+                                  << QList<double>{999999999999, 1e12, -1e12, -1} << 999999999998.0 << "999999999998.0";
 }
 
 void TestMainWindowSave::amountsStoredAsNumbers() {
@@ -314,7 +340,7 @@ void TestMainWindowSave::amountsStoredAsNumbers() {
     const char* names[] = {"s1_fuzhuang", "s2_shucai", "s3_jiaju", "s_qita"};
     const char* columns[] = {"R1_fuzhuang", "R2_shucai", "R3_jiaju", "R_qita"};
     for (int i = 0; i < 4; ++i)
-        Edit(*w, names[i])->setText(texts[i]);
+        SetAmountText(Edit(*w, names[i]), texts[i]); // as the program writes: past the entry limit if need be
     w->btnsave->click();
     QCOMPARE(Boxes().Texts(), QStringList{QStringLiteral("记录保存成功!")});
     for (int i = 0; i < 4; ++i) {
@@ -372,27 +398,39 @@ void TestMainWindowSave::otherAmountNotANumber() {
     QCOMPARE(w->AmountEdit(0)->text(), QStringLiteral("8"));
 }
 
-void TestMainWindowSave::amountBeyondDouble_data() {
+// What the check does not examine: the other-amount, and the day's total. Both are refused before anything is
+// written, in the standard error box.
+void TestMainWindowSave::amountOrTotalBeyondLimit_data() {
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("other");
     QTest::addColumn<bool>("stored"); // the day has a row already
-    QTest::newRow("category, new day") << "s2_shuiguo"
-                                       << "1E400"
-                                       << "0" << false;
-    QTest::newRow("other-amount, stored day") << "s_qita"
-                                              << "-1E999"
-                                              << "0" << true;
-    QTest::newRow("total overflows") << "s1_fuzhuang"
-                                     << "1E308"
-                                     << "1E308" << false;
+    QTest::addColumn<QString>("message");
+    const QString otherTooBig = QStringLiteral("其他金额“%1”超出了可保存的范围，本日未保存。.");
+    const QString totalTooBig = QStringLiteral("本日合计超出了可保存的范围，本日未保存。.");
+    QTest::newRow("other-amount beyond a double, stored day") << "s_qita"
+                                                              << "-1E999"
+                                                              << "0" << true << otherTooBig.arg("-1E999");
+    QTest::newRow("other-amount 1.5e308, new day") << "s_qita"
+                                                   << "1.5e308"
+                                                   << "0" << false << otherTooBig.arg("1.5e308");
+    QTest::newRow("other-amount 1e13, stored day") << "s_qita"
+                                                   << "1e13"
+                                                   << "0" << true << otherTooBig.arg("1e13");
+    QTest::newRow("total beyond 1e12, new day") << "s1_fuzhuang"
+                                                << "1e12"
+                                                << "0.01" << false << totalTooBig;
+    QTest::newRow("total below -1e12, stored day") << "s1_fuzhuang"
+                                                   << "-1e12"
+                                                   << "-1e12" << true << totalTooBig;
 }
 
-void TestMainWindowSave::amountBeyondDouble() {
+void TestMainWindowSave::amountOrTotalBeyondLimit() {
     QFETCH(QString, edit);
     QFETCH(QString, text);
     QFETCH(QString, other);
     QFETCH(bool, stored);
+    QFETCH(QString, message);
     LedgerFixture fixture;
     if (stored)
         fixture.Exec("insert into tbl_record(Redate, R1_fuzhuang, R_heji) values(?, 4, 4)", {DateText(kDay)});
@@ -406,8 +444,7 @@ void TestMainWindowSave::amountBeyondDouble() {
     // A clear error, nothing written, the typed values kept.
     QCOMPARE(Boxes().History().size(), 1);
     QCOMPARE(Boxes().History().front().icon, BoxIcon::Error);
-    QVERIFY2(Boxes().History().front().text.contains(QStringLiteral("超出了可保存的范围")),
-             qPrintable(Boxes().History().front().text));
+    QCOMPARE(Boxes().History().front().text, message);
     QCOMPARE(RowCount(fixture), stored ? 1 : 0);
     if (stored)
         QCOMPARE(fixture.Scalar("select R_heji from tbl_record").toDouble(), 4.0);

@@ -69,6 +69,7 @@ private slots:
     void listsTheRange_data();
     void listsTheRange();
     void amountTexts();
+    void foreignTextsListAsTheirSums();
     void listingIssuesItsStatementsWordForWord();
     void secondListingReplacesTheFirst();
     void rowColoursAlternateIncludingSummary();
@@ -207,6 +208,31 @@ void TestQuery::amountTexts() {
     QCOMPARE(w->listModel->Text(2, 2), QStringLiteral("￥12.0"));
     QCOMPARE(w->listModel->Text(2, 35), QStringLiteral("￥-0.1"));
     QCOMPARE(RangeTotal, 15.25);
+}
+
+// A ledger edited with another tool holds texts where amounts belong. Each row shows what the summary row's sums
+// (SQLite's sum()) count it as, so the rows add up to the sums.
+void TestQuery::foreignTextsListAsTheirSums() {
+    DropAmountChecks(*f);
+    const QString fuzhuang = Categories()[0].Column();
+    const QString qita = Categories()[33].Column();
+    AddDay(*f, QDate(2010, 4, 1), QStringLiteral("30abc"), {{fuzhuang, QStringLiteral("12abc")}, {qita, 1.5}});
+    AddDay(*f, QDate(2010, 4, 2), 7.0, {{fuzhuang, QStringLiteral(" 7 元")}, {qita, QStringLiteral("abc")}});
+    AddDay(*f, QDate(2010, 4, 3), QStringLiteral("x"), {{fuzhuang, QStringLiteral("1e2kg")}});
+    Open();
+    List(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/03"));
+    QVERIFY2(Boxes().History().isEmpty(), qPrintable(Boxes().Texts().join(u'\n')));
+    QCOMPARE(w->listModel->RowCount(), 4);
+    const auto column = [this](int c) {
+        QStringList texts;
+        for (int row = 0; row < w->listModel->RowCount(); ++row)
+            texts << w->listModel->Text(row, c);
+        return texts;
+    };
+    QCOMPARE(column(1), (QStringList{"￥30.0", "￥7.0", "￥0.0", "总:￥37.0"}));
+    QCOMPARE(column(2), (QStringList{"￥12.0", "￥7.0", "￥100.0", "￥119.0"}));
+    QCOMPARE(column(35), (QStringList{"￥1.5", "￥0.0", "￥0.0", "￥1.5"}));
+    QCOMPARE(RangeTotal, 37.0);
 }
 
 void TestQuery::listingIssuesItsStatementsWordForWord() {

@@ -1,7 +1,11 @@
 // Skin selection from config.ini, the skin lookup, the packed container and the shipped skins.
 #include "accounts/Un_FrmLogin.h"
+#include "ledger/DayCalendar.h"
+#include "ledger/Un_FrmMain.h"
+#include "query/DateField.h"
 #include "skin/Profile.h"
 #include "skin/SkinPack.h"
+#include "skin/SkinSheet.h"
 #include "skin/TsSkinManager.h"
 #include "store/Un_function.h"
 #include "support/Fixture.h"
@@ -18,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -27,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -85,6 +91,15 @@ private slots:
     void shippedSkinsDrawEveryControl_data();
     void shippedSkinsDrawEveryControl();
     void buildPlacesShippedSkinsBesideProgram();
+    void sheetsWithoutPropertySettingsStayAsWritten_data();
+    void sheetsWithoutPropertySettingsStayAsWritten();
+    void propertySettingsDropped_data();
+    void propertySettingsDropped();
+    void hostileSheetSetsNoProperty_data();
+    void hostileSheetSetsNoProperty();
+    void hostileSkinLeavesTextsLimitsAndLoginIntact();
+    void shippedSkinsShowTheirCalendarArrows_data();
+    void shippedSkinsShowTheirCalendarArrows();
 };
 
 void TestSkin::profileValue_data() {
@@ -423,6 +438,178 @@ void TestSkin::buildPlacesShippedSkinsBesideProgram() {
     QVERIFY(std::any_of(topaz.begin(), topaz.end(),
                         [](const SkinEntry& e) { return e.name == QLatin1String("Options.dat"); }));
     QVERIFY(QFile::exists(skinDir + QStringLiteral("Walnut/Options.dat")));
+}
+
+void TestSkin::sheetsWithoutPropertySettingsStayAsWritten_data() {
+    QTest::addColumn<QString>("sheet");
+    for (const char* name : {"Topaz", "Walnut"}) {
+        QFile options(SourceSkins() + QString::fromLatin1(name) + QStringLiteral("/Options.dat"));
+        QVERIFY(options.open(QIODevice::ReadOnly));
+        QTest::newRow(name) << QString::fromUtf8(options.readAll());
+    }
+    QTest::newRow("the name in a comment") << "/* qproperty-maxLength: 2; */ QLineEdit { color: red; }";
+    QTest::newRow("the name in a value") << "QLabel { font-family: \"qproperty-x\"; image: url(a;b.png) }";
+    QTest::newRow("a property of another name") << "QLineEdit { property-maxLength: 2; xqproperty-text: a }";
+    QTest::newRow("empty") << "";
+}
+
+void TestSkin::sheetsWithoutPropertySettingsStayAsWritten() {
+    QFETCH(QString, sheet);
+    QCOMPARE(SkinEngine::DropPropertySettings(sheet), sheet);
+}
+
+void TestSkin::propertySettingsDropped_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("dropped");
+    QTest::newRow("alone") << "QLineEdit#s_beizhu{qproperty-maxLength:2}"
+                           << "QLineEdit#s_beizhu{}";
+    QTest::newRow("among others") << "QLineEdit { color: red; qproperty-maxLength: 2; background: white }"
+                                  << "QLineEdit { color: red; background: white }";
+    QTest::newRow("last, no semicolon") << "QPlainTextEdit{color:red;qproperty-maximumBlockCount:1}"
+                                        << "QPlainTextEdit{color:red;}";
+    QTest::newRow("two rules") << "QLineEdit{qproperty-maxLength:2;}\nQLabel{qproperty-text:'x'}"
+                               << "QLineEdit{}\nQLabel{}";
+    QTest::newRow("letter case") << "QLineEdit{QProperty-MaxLength:2}"
+                                 << "QLineEdit{}";
+    QTest::newRow("escaped letter") << "QLineEdit{q\\property-maxLength:2}"
+                                    << "QLineEdit{}";
+    QTest::newRow("hexadecimal escape") << "QLineEdit{\\71 property-maxLength:2}"
+                                        << "QLineEdit{}";
+    QTest::newRow("comment and blanks before") << "QLineEdit{ /* x */\n\tqproperty-maxLength : 2; color: red}"
+                                               << "QLineEdit{ color: red}";
+    QTest::newRow("bare declarations") << "qproperty-maxLength: 2; color: red"
+                                       << " color: red";
+}
+
+void TestSkin::propertySettingsDropped() {
+    QFETCH(QString, sheet);
+    QFETCH(QString, dropped);
+    QCOMPARE(SkinEngine::DropPropertySettings(sheet), dropped);
+}
+
+// Each sheet, applied as it is, changes a property Qt lets a sheet set; through a skin it changes none.
+void TestSkin::hostileSheetSetsNoProperty_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("maxLength") << "QLineEdit{qproperty-maxLength:2}";
+    QTest::newRow("block count") << "QPlainTextEdit{qproperty-maximumBlockCount:1}";
+    QTest::newRow("letter case") << "QLineEdit{QPROPERTY-maxLength:2}";
+    QTest::newRow("escaped") << "QLineEdit{q\\property-maxLength:2}";
+    QTest::newRow("after a comment") << "QLineEdit{/*;*/qproperty-maxLength:2}";
+    QTest::newRow("text of every edit") << "*{qproperty-plainText:'gone'; qproperty-text:'gone'}";
+    QTest::newRow("after a string with a brace") << "QLabel{font-family:\"a}\"}QLineEdit{qproperty-maxLength:2}";
+}
+
+void TestSkin::hostileSheetSetsNoProperty() {
+    QFETCH(QString, sheet);
+    const QString remark = QString(200, u'备');
+    const QString diary = QStringLiteral("第一行\n第二行\n第三行");
+    struct Widgets {
+        QWidget window;
+        QLineEdit* edit = new QLineEdit(&window);
+        QPlainTextEdit* note = new QPlainTextEdit(&window);
+    };
+    const auto intact = [&](Widgets& w) {
+        w.edit->setMaxLength(255);
+        w.edit->setText(remark);
+        w.note->setPlainText(diary);
+        w.window.show();
+        w.window.ensurePolished();
+        w.edit->ensurePolished();
+        w.note->ensurePolished();
+        return w.edit->maxLength() == 255 && w.edit->text() == remark && w.note->toPlainText() == diary;
+    };
+    {
+        qApp->setStyleSheet(sheet); // as Qt applies it: the sheet is hostile
+        Widgets w;
+        QVERIFY(!intact(w));
+        qApp->setStyleSheet(QString());
+    }
+    LedgerFixture fx(false);
+    WriteFile(fx.Dir() + QStringLiteral("skin/Hostile/Options.dat"), sheet.toUtf8());
+    TsSkinManager manager;
+    manager.SkinName = QStringLiteral("Hostile");
+    manager.SetActive(true);
+    QVERIFY(manager.Active());
+    Widgets w;
+    QVERIFY(intact(w));
+}
+
+// The three ways a skin's sheet used to change more than the look: the remark cut to 2 characters, the diary to
+// one line, and a limit on every edit that broke the pre-filled login.
+void TestSkin::hostileSkinLeavesTextsLimitsAndLoginIntact() {
+    LedgerFixture fx;
+    WriteFile(fx.Dir() + QStringLiteral("skin/Hostile/Options.dat"), "QLineEdit#s_beizhu{qproperty-maxLength:2}\n"
+                                                                     "QPlainTextEdit{qproperty-maximumBlockCount:1}\n"
+                                                                     "QLineEdit{qproperty-maxLength:3}\n"
+                                                                     "QDialog{background-color:#e0e0ff}\n");
+    WriteFile(fx.Dir() + QStringLiteral("config.ini"), "[skin]\nname=Hostile\n");
+    const QDate day(2024, 5, 6);
+    const QString remark = QString(200, u'备');
+    const QString diary = QStringLiteral("第一行\n第二行\n第三行");
+    AddDay(fx, day, 1.5,
+           {{QStringLiteral("R1_fuzhuang"), 1.5},
+            {QStringLiteral("R_beizhu"), remark},
+            {QStringLiteral("Renote"), diary}});
+
+    // The login's pre-filled account and password are whole, and they log in.
+    TFrmLogin login;
+    login.show();
+    QCOMPARE(SkinEngine::AppliedSkin(), QStringLiteral("Hostile"));
+    QCOMPARE(login.sEdit1->text(), QStringLiteral("Tobrin"));
+    QCOMPARE(login.sEdit2->text(), QStringLiteral("735"));
+    login.sBitBtn2->click();
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QVERIFY(Boxes().History().isEmpty());
+
+    TFrmMain window;
+    window.show();
+    window.sMonthCalendar1->SetDate(day);
+    QCOMPARE(window.s_beizhu->maxLength(), 255);
+    QCOMPARE(window.s_beizhu->text(), remark);
+    QCOMPARE(window.s_note->toPlainText(), diary);
+    QCOMPARE(window.AmountEdit(0)->maxLength(), 8);
+    window.btnsave->click();
+    QCOMPARE(Boxes().Texts(), QStringList{QStringLiteral("保存数据成功！")});
+    QCOMPARE(fx.Scalar(QStringLiteral("select R_beizhu from tbl_record")).toString(), remark);
+    QCOMPARE(fx.Scalar(QStringLiteral("select Renote from tbl_record")).toString(), diary);
+}
+
+void TestSkin::shippedSkinsShowTheirCalendarArrows_data() {
+    QTest::addColumn<QString>("name"); // empty: no skin
+    QTest::newRow("Topaz") << QStringLiteral("Topaz");
+    QTest::newRow("Walnut") << QStringLiteral("Walnut");
+    QTest::newRow("no skin") << QString();
+}
+
+void TestSkin::shippedSkinsShowTheirCalendarArrows() {
+    QFETCH(QString, name);
+    LedgerFixture fx(false);
+    TsSkinManager manager;
+    if (!name.isEmpty()) {
+        SkinPack::WriteFolder(SkinPack::ReadFolder(SourceSkins() + name), fx.Dir() + QStringLiteral("skin/") + name);
+        manager.SkinName = name;
+        manager.SetActive(true);
+        QVERIFY(manager.Active());
+    }
+    DateField field;
+    field.show();
+    field.DropDown();
+    const struct {
+        const char* button;
+        const char* picture;
+        QStyle::StandardPixmap standard;
+    } arrows[] = {{"qt_calendar_prevmonth", "arrow_left.png", QStyle::SP_ArrowLeft},
+                  {"qt_calendar_nextmonth", "arrow_right.png", QStyle::SP_ArrowRight}};
+    for (const auto& arrow : arrows) {
+        auto* button = field.Calendar()->findChild<QToolButton*>(QLatin1String(arrow.button));
+        QVERIFY(button);
+        const QSize size = button->iconSize();
+        const QImage shown = button->icon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QIcon expected = name.isEmpty()
+                                   ? field.Calendar()->style()->standardIcon(arrow.standard, nullptr, field.Calendar())
+                                   : QIcon(SourceSkins() + name + u'/' + QLatin1String(arrow.picture));
+        QCOMPARE(shown, expected.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 VANTORA_TEST_MAIN(TestSkin)

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <limits>
 
 class TestStore : public QObject {
     Q_OBJECT
@@ -34,6 +35,8 @@ private slots:
     void rndShufflesEveryTip();
     void sumsOverNoRowsReadAsZero();
     void amountsAreStoredAsNumbersNeverText();
+    void storedValuesReadAsSqliteReadsThem_data();
+    void storedValuesReadAsSqliteReadsThem();
     void saveStatementsMatchTheirText();
     void ledgerChangedWhileRunning_data();
     void ledgerChangedWhileRunning();
@@ -292,6 +295,47 @@ void TestStore::amountsAreStoredAsNumbersNeverText() {
     QVERIFY_THROWS_EXCEPTION(VError, query.ExecSQL());
     QCOMPARE(fixture.Scalar(QStringLiteral("select R1_fuzhuang from tbl_record")).toDouble(), 0.0);
     QCOMPARE(fixture.Scalar(QStringLiteral("select R_qita from tbl_record")).toDouble(), 0.0);
+}
+
+void TestStore::storedValuesReadAsSqliteReadsThem_data() {
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<double>("number");
+    const auto text = [](const char* utf8) { return QVariant(QString::fromUtf8(utf8)); };
+    QTest::newRow("NULL") << QVariant(QMetaType(QMetaType::Double)) << 0.0;
+    QTest::newRow("real") << QVariant(2.5) << 2.5;
+    QTest::newRow("integer") << QVariant(qlonglong(3)) << 3.0;
+    QTest::newRow("number as text") << text("12.5") << 12.5;
+    QTest::newRow("letters after digits") << text("12abc") << 12.0;
+    QTest::newRow("letters only") << text("abc") << 0.0;
+    QTest::newRow("empty text") << text("") << 0.0;
+    QTest::newRow("blanks and a tab before") << text(" \t7x") << 7.0;
+    QTest::newRow("exponent, then more") << text("1e3x") << 1000.0;
+    QTest::newRow("exponent without digits") << text("1e") << 1.0;
+    QTest::newRow("sign and point") << text("-.5kg") << -0.5;
+    QTest::newRow("comma stops it") << text("12,5") << 12.0;
+    QTest::newRow("hexadecimal is not read") << text("0x1A") << 0.0;
+    QTest::newRow("full-width digits are not read") << text("１２") << 0.0;
+    QTest::newRow("beyond a double") << text("1e999") << std::numeric_limits<double>::infinity();
+    QTest::newRow("blob") << QVariant(QByteArray("5x")) << 5.0;
+}
+
+// A ledger edited with another tool may hold texts where amounts belong. The list reads each such value as a
+// number, and SQLite's sum() over it must come out the same, or the list's rows and its sums disagree.
+void TestStore::storedValuesReadAsSqliteReadsThem() {
+    QFETCH(QVariant, stored);
+    QFETCH(double, number);
+    LedgerFixture fixture;
+    QCOMPARE(StoredNumber(stored), number);
+    const QVariant sum = fixture.Scalar(QStringLiteral("select sum(x) from (select ? as x)"), {stored});
+    QCOMPARE(StoredNumber(sum), number);
+
+    // Read from a stored row by the list's own reading.
+    DropAmountChecks(fixture);
+    AddDay(fixture, QDate(2012, 1, 1), 0.0, {{QStringLiteral("R1_fuzhuang"), stored}});
+    Query query;
+    OpenRange(query, Sql::RangeRows, QDate(2012, 1, 1), QDate(2012, 1, 1));
+    QCOMPARE(ReadRangeDay(query).amounts[0], number);
+    QCOMPARE(ReadColumnSum(query, Categories()[0], QDate(2012, 1, 1), QDate(2012, 1, 1)), number);
 }
 
 void TestStore::saveStatementsMatchTheirText() {

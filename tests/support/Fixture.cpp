@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -57,6 +58,19 @@ void AddDay(LedgerFixture& f, QDate day, const QVariant& total, const ColumnValu
         values << value;
     }
     f.Exec(QStringLiteral("insert into tbl_record(%1) values(%2)").arg(columns, marks), values);
+}
+
+void DropAmountChecks(LedgerFixture& f) {
+    QString sql = f.Scalar(QStringLiteral("select sql from sqlite_master where name = 'tbl_record'")).toString();
+    sql.remove(QRegularExpression(QStringLiteral(R"(CHECK \(typeof\(\w+\) IN \('real', 'null'\)\))")));
+    if (sql.contains(QStringLiteral("typeof")))
+        qFatal("the day table's amount checks were not found");
+    f.Exec(QStringLiteral("begin"));
+    f.Exec(QStringLiteral("alter table tbl_record rename to tbl_record_checked"));
+    f.Exec(sql);
+    f.Exec(QStringLiteral("insert into tbl_record select * from tbl_record_checked"));
+    f.Exec(QStringLiteral("drop table tbl_record_checked"));
+    f.Exec(QStringLiteral("commit"));
 }
 
 void WhenModal(std::function<void(QWidget*)> act, int timeoutMs) {

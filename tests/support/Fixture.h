@@ -34,6 +34,10 @@ using ColumnValues = QList<QPair<QString, QVariant>>;
 // A saved day behind the program's back: the total and the named amounts, every other amount NULL.
 void AddDay(LedgerFixture& f, QDate day, const QVariant& total, const ColumnValues& amounts = {});
 
+// Makes the ledger like one made or edited with another tool: the day table without the CHECKs that keep its
+// amounts numbers, so that a text can be stored where an amount belongs. Rows and indexes stay.
+void DropAmountChecks(LedgerFixture& f);
+
 // Calls `act` with the next modal widget once one is shown (polling from the event loop).
 void WhenModal(std::function<void(QWidget*)> act, int timeoutMs = 5000);
 
