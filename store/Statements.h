@@ -17,6 +17,9 @@ inline const QString RangeRows =
     QStringLiteral("Select * from tbl_record where 1=1 \r\nand Redate between :p1 and :p2 order by redate");
 inline const QString RangeTotal =
     QStringLiteral("Select sum(R_heji) as R_heji from tbl_record where Redate between :p1 and :p2");
+// The saved days among the days a month calendar shows, for its marks.
+inline const QString RecordedDays =
+    QStringLiteral("Select Redate from tbl_record where Redate between :p1 and :p2 order by Redate");
 
 // The update of a day's row (parameters: pnote, the update parameters of the catalogue, pbeizhu, pheji, pdate).
 const QString& UpdateDay();
