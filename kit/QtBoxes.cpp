@@ -86,12 +86,11 @@ BoxAnswer QtBoxPresenter::Show(const ShownBox& box) {
 }
 
 QString QtBoxPresenter::AskSaveFileName(const SaveFileRequest& request) {
-    // Outlives the dialog that shows it.
-    LocalisedFiles files;
     QFileDialog dialog(QApplication::activeWindow(), request.caption);
     // Qt's own dialog, which speaks the program's language whatever the desktop's is.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setProxyModel(&files);
+    // The dialog owns its proxy model.
+    dialog.setProxyModel(new LocalisedFiles(&dialog));
     FitDateColumn(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(request.nameFilters);
