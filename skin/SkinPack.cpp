@@ -178,7 +178,9 @@ QList<SkinEntry> Unpack(const QByteArray& bytes, const QString& fileName) {
 }
 
 bool FolderWithinLimits(const QString& folder) {
-    // Everything but folders: files, links, pipes, devices and sockets, hidden ones too.
+    // Everything but folders: files, links, pipes, devices and sockets, hidden ones too. Links to folders are not
+    // followed.
+    const QDir root(folder);
     QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
     qint64 count = 0;
     qint64 total = 0;
@@ -187,7 +189,8 @@ bool FolderWithinLimits(const QString& folder) {
         if (++count > kMaxEntries)
             return false;
         const QFileInfo info = it.fileInfo();
-        switch (CheckRegularFile(path, EntryLimit(it.fileName()))) {
+        // Named as a packed skin names its entries, so both forms have the same limits.
+        switch (CheckRegularFile(path, EntryLimit(root.relativeFilePath(path)))) {
         case FileCheck::Read:
             break;
         case FileCheck::Missing: // a dangling link: nothing anyone could read
