@@ -171,9 +171,16 @@ private:
 
 class DesktopSheetObject : public SheetObject {};
 
+// The spreadsheet programs still running after their first seconds. Their QProcess objects are kept on purpose
+// until the program ends, and are never destroyed while it runs, not even when we end: destroying one would end
+// its program, and the workbook must stay open.
+QList<QProcess*>& StillRunning() {
+    static auto* running = new QList<QProcess*>;
+    return *running;
+}
+
 // Starts the program on the workbook and watches its first seconds, with the windows alive meanwhile.
 void OpenWatched(const SpreadsheetProgram& program, const QString& path) {
-    // Without a parent: destroying a QProcess ends its program, and the workbook must stay open when we end.
     auto* process = new QProcess;
     process->setProgram(program.program);
     process->setArguments(program.arguments + QStringList{path});
@@ -203,8 +210,12 @@ void OpenWatched(const SpreadsheetProgram& program, const QString& path) {
             throw VError(QStringLiteral("%1 ended with code %2").arg(program.program).arg(code));
         return;
     }
-    // Running: the workbook is shown. The object goes when the program ends.
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // Running: the workbook is shown.
+    StillRunning().append(process);
+    QObject::connect(process, &QProcess::finished, process, [process] {
+        StillRunning().removeOne(process);
+        process->deleteLater();
+    });
 }
 
 } // namespace

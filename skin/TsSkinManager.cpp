@@ -99,7 +99,8 @@ LoadedSkin UnpackOnce(const QFileInfo& packed, const QByteArray& bytes) {
 
 std::optional<LoadedSkin> LoadPacked(const QFileInfo& packed) {
     UnpackedSkin id = Identify(packed);
-    if (LastUnpacked() && SameFile(*LastUnpacked(), id))
+    // Unless something removed the unpacked folder in between (a cleaner of the temp folder).
+    if (LastUnpacked() && SameFile(*LastUnpacked(), id) && QFileInfo::exists(LastUnpacked()->skin.baseDir))
         return LastUnpacked()->skin;
     // Not a regular file, or larger than any packed skin within the limits: no skin of that name.
     const FileContents file = ReadRegularFile(packed.filePath(), SkinPack::kMaxPackedBytes);
