@@ -2,11 +2,15 @@
 #include "accounts/Un_FrmLogin.h"
 #include "kit/Application.h"
 #include "ledger/Un_FrmMain.h"
+#include "skin/RunFolder.h"
 #include "store/Backup.h"
 #include "store/UDM.h"
 #include "store/Un_function.h"
 
 int RunVantora(QApplication& app) {
+    // What killed runs left in the temp folder goes first, before this run unpacks its own skin.
+    RunFolder::RemoveLeftovers();
+
     // The data module: its creation connects, or reports the missing ledger and requests termination.
     FrmDM = new TFrmDM(&app);
     Guarded([] { FrmDM->DataModuleCreate(); });

@@ -53,6 +53,30 @@ void BM_LoadDay(benchmark::State& state) {
                    1);
 }
 
+// The calendar's marks of a month page: the saved days of about seven weeks read with one statement, then drawn in
+// bold. It runs when the month shown changes, not on every day.
+void BM_MarkMonth(benchmark::State& state) {
+    LedgerBench bench(static_cast<int>(state.range(0)));
+    TFrmMain& w = bench.Window();
+    Figures figures(state);
+    int day = 0;
+    for (auto _ : state) {
+        {
+            const QSignalBlocker quiet(w.sMonthCalendar1);
+            w.sMonthCalendar1->SetDate(bench.Day(day));
+        }
+        figures.Time([&] { w.MarkRecordedDays(); });
+        ++day;
+    }
+    if (w.sMonthCalendar1->MarkedDays().isEmpty())
+        state.SkipWithError("no saved day of the page was marked");
+    const auto [first, last] = DayCalendar::PageSpan(bench.Day(static_cast<int>(state.range(0)) / 2));
+    figures.Report(BareSqliteMs(
+                       bench.Generated().path, Sql::RecordedDays.toUtf8().constData(),
+                       [first, last](sqlite3_stmt* s) { BareBindRange(s, first, last); }, 101),
+                   1);
+}
+
 // A realistic day: a few categories spent, the rest left at 0.0.
 std::array<QString, kCategoryCount> DayAmounts(int step) {
     std::array<QString, kCategoryCount> amounts;
@@ -108,5 +132,6 @@ void BM_SaveDay(benchmark::State& state) {
 
 void RegisterLedgerRows() {
     AddRow("LoadDay", BM_LoadDay, {31, 3653, 36525}, 501);
+    AddRow("MarkMonth", BM_MarkMonth, {31, 3653, 36525}, 501);
     AddRow("SaveDay", BM_SaveDay, {31, 3653, 36525}, 41);
 }

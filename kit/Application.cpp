@@ -10,6 +10,24 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace {
+
+// Qt's own translations. Qt 6 asks for the file kinds of its file dialog ("Folder", "Drive", "Shortcut", ...)
+// under a context of their own that the shipped Chinese catalogue does not know yet; it holds them under the file
+// dialog's context, where Qt 5 asked.
+class QtTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override {
+        QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (text.isEmpty() && context && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            text = QTranslator::translate("QFileDialog", sourceText, disambiguation, n);
+        return text;
+    }
+};
+
+} // namespace
+
 bool VantoraApplication::notify(QObject* receiver, QEvent* event) {
     bool handled = false;
     Guarded([&] { handled = QApplication::notify(receiver, event); });
@@ -17,8 +35,9 @@ bool VantoraApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void SetupApplication(QApplication& app) {
+    // Inside Qt only: the process's own locale settings stay as they are, whatever the machine has installed.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    auto* translator = new QTranslator(&app);
+    auto* translator = new QtTranslator(&app);
     if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);

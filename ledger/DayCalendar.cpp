@@ -101,6 +101,23 @@ QString DayCalendar::Title() const {
     return title_->text();
 }
 
+void DayCalendar::MarkDays(const QList<QDate>& days) {
+    // The calendar's own day formats are the marks alone: clearing them all takes the old marks off.
+    grid_->setDateTextFormat(QDate(), QTextCharFormat());
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (const QDate& day : days)
+        grid_->setDateTextFormat(day, bold);
+    marked_ = days;
+}
+
+std::pair<QDate, QDate> DayCalendar::PageSpan(QDate date) {
+    // From the week before the first of the month to two weeks after its last day: whatever the first day of the
+    // week, the page's six weeks lie inside.
+    const QDate first(date.year(), date.month(), 1);
+    return {first.addDays(-7), first.addMonths(1).addDays(13)};
+}
+
 void DayCalendar::ShowDate() {
     if (grid_->selectedDate() != date_)
         grid_->setSelectedDate(date_);

@@ -3,7 +3,10 @@
 // that move the date itself. Changed() fires once for every change of the date and never for the same date.
 
 #include <QDate>
+#include <QList>
 #include <QWidget>
+
+#include <utility>
 
 class QCalendarWidget;
 class QLabel;
@@ -25,6 +28,12 @@ public:
     // The title text, e.g. "十二月 2026".
     QString Title() const;
 
+    // Shows these days in bold (the days that hold a saved record) and every other day plain.
+    void MarkDays(const QList<QDate>& days);
+    const QList<QDate>& MarkedDays() const { return marked_; }
+    // From the first to the last day the month page of `date` can show, the neighbouring months' days included.
+    static std::pair<QDate, QDate> PageSpan(QDate date);
+
     QCalendarWidget* Grid() const { return grid_; }
 
 signals:
@@ -34,6 +43,7 @@ private:
     void ShowDate();
 
     QDate date_;
+    QList<QDate> marked_;
     QCalendarWidget* grid_ = nullptr;
     QLabel* title_ = nullptr;
     QToolButton* yearBack_ = nullptr;

@@ -56,9 +56,11 @@ QPushButton* MakeGlyphButton(QWidget* parent, const QString& name, Glyph glyph, 
 
 } // namespace
 
+// A window with a system menu has a close box (which asks before the program ends, see closeEvent); only the
+// maximise button stays off, as the window keeps its size.
 TFrmMain::TFrmMain(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint) {
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Pavoline家庭理财通V1.0"));
     setFont(SongFont(13));
@@ -194,10 +196,22 @@ void TFrmMain::showEvent(QShowEvent* event) {
 void TFrmMain::FormShow() {
     s_note->setFocus();
     LoadDay();
+    MarkRecordedDays();
 }
 
 void TFrmMain::sMonthCalendar1Change() {
     LoadDay();
+    // Another day of the same month keeps the marks: the month is read once per month shown.
+    const QDate day = sMonthCalendar1->Date();
+    if (day.year() != markedMonth_.year() || day.month() != markedMonth_.month())
+        MarkRecordedDays();
+}
+
+void TFrmMain::MarkRecordedDays() {
+    const QDate day = sMonthCalendar1->Date();
+    const auto [first, last] = DayCalendar::PageSpan(day);
+    sMonthCalendar1->MarkDays(ReadRecordedDays(query_marks, first, last));
+    markedMonth_ = QDate(day.year(), day.month(), 1);
 }
 
 void TFrmMain::LoadDay() {
@@ -274,8 +288,10 @@ void TFrmMain::btnsaveClick() {
         return;
     }
     // After a failed write the typed day stays on screen, so that nothing the user typed is lost.
-    if (SaveDay(entry))
+    if (SaveDay(entry)) {
         LoadDay();
+        MarkRecordedDays();
+    }
 }
 
 bool TFrmMain::SaveDay(const DayEntry& entry) {

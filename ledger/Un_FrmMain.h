@@ -30,6 +30,8 @@ public:
     void FormShow();
     void sMonthCalendar1Change();
     void LoadDay();
+    // Marks the saved days of the month shown in the calendar, with one statement.
+    void MarkRecordedDays();
 
     // Amount entry: lets `key` through unchanged or turns it into NUL, which drops the keystroke.
     void s1_fuzhuangKeyPress(QObject* sender, QChar& key);
@@ -90,6 +92,7 @@ public:
     Query query_today;
     Query query_edit;
     Query query_show;
+    Query query_marks;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,6 +107,8 @@ private:
     bool IsAmountEdit(const QObject* object) const;
 
     EntryGrid grid_;
+    // The first day of the month whose saved days the calendar marks; null before the first marking.
+    QDate markedMonth_;
 };
 
 extern TFrmMain* FrmMain;

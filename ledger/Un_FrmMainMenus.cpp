@@ -97,6 +97,7 @@ void TFrmMain::N2Click() {
     query_edit.ExecSQL();
     ShowPrompt(QStringLiteral("初始化数据完毕！"));
     LoadDay();
+    MarkRecordedDays();
     query_edit.Close();
 }
 
@@ -109,11 +110,13 @@ void TFrmMain::N4Click() {
 }
 
 void TFrmMain::N15Click() {
-    Launcher::Start(Launcher::Tool::TextEditor);
+    if (!Launcher::Start(Launcher::Tool::TextEditor))
+        ShowPrompt(QStringLiteral("没有找到可用的文本编辑器，无法打开记事本。"));
 }
 
 void TFrmMain::N16Click() {
-    Launcher::Start(Launcher::Tool::Calculator);
+    if (!Launcher::Start(Launcher::Tool::Calculator))
+        ShowPrompt(QStringLiteral("没有找到可用的计算器程序，无法打开计算器。"));
 }
 
 void TFrmMain::N20Click() {

@@ -12,6 +12,9 @@
 #include <functional>
 #include <memory>
 
+// What the export says when no spreadsheet program can show the workbook.
+inline const QString kCannotOpenWorkbook = QStringLiteral("无法打开Xls文件，请确认已经安装EXCEL.");
+
 class SheetCell {
 public:
     virtual ~SheetCell() = default;

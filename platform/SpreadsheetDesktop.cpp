@@ -1,18 +1,87 @@
 #include "platform/SpreadsheetDesktop.h"
 
+#include "store/Boxes.h"
 #include "store/VError.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 #include <xlsxwriter.h>
 
 namespace {
 
 const QString kXlsxType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+
+// Workbooks of earlier exports are kept this long, for a program that opens its file late or a user who looks
+// for it again.
+constexpr qint64 kKeepWorkbookDays = 7;
+// A spreadsheet program that fails within this time has not shown the workbook (a LibreOffice without a
+// window ends with an error at once).
+constexpr int kWatchMs = 3000;
+
+// Our own workbooks in the exports folder: "export-<date>-<time>-<six characters>.xlsx".
+bool IsExportName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^export-\\d{8}-\\d{6}-[A-Za-z0-9]{6}\\.xlsx$"));
+    return pattern.match(name).hasMatch();
+}
+
+// Removes our own workbooks older than a week; anything else in the folder, links included, stays.
+void RemoveOldWorkbooks(const QDir& folder) {
+    const QDateTime cutoff = QDateTime::currentDateTime().addDays(-kKeepWorkbookDays);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!IsExportName(name))
+            continue;
+        const QString path = folder.filePath(name);
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (QDateTime::fromSecsSinceEpoch(info.st_mtime) < cutoff)
+            QFile::remove(path);
+    }
+}
+
+// Saves a copy of the workbook where the user chooses; a file already there is replaced only when the user
+// says so, and then as a whole or not at all.
+void SaveCopy(const QString& workbook, const QString& target) {
+    if (QFileInfo::exists(target) &&
+        !AskQuestion(QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(QDir::toNativeSeparators(target))))
+        return;
+    QFile source(workbook);
+    if (!source.open(QIODevice::ReadOnly))
+        throw VError(QStringLiteral("Cannot read file \"%1\". %2").arg(workbook, source.errorString()));
+    const QByteArray bytes = source.readAll();
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
+        throw VError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, copy.errorString()));
+}
+
+// The workbook in the spreadsheet program; when that cannot show it, the user hears so and may keep the
+// workbook elsewhere.
+void OpenOrOfferToSave(const SpreadsheetProgram& program, const DesktopSpreadsheets::Opener& opener,
+                       const QString& workbook) {
+    try {
+        opener(program, workbook);
+        return;
+    } catch (const VError&) {
+        // Told below, in the export's own words.
+    }
+    ShowBox(kCannotOpenWorkbook, kPromptCaption, BoxIcon::Error);
+    const QString target = AskSaveFileName(
+        {QStringLiteral("保存Excel文件"), {QStringLiteral("Excel文件 (*.xlsx)")}, QStringLiteral("xlsx")});
+    if (!target.isEmpty())
+        SaveCopy(workbook, target);
+}
 
 // The cells of one workbook; written and opened when the last reference to the workbook goes away, as the
 // spreadsheet program would keep a workbook open after its automation client let go of it.
@@ -22,18 +91,12 @@ struct BookData {
     std::map<std::pair<int, int>, QString> cells;
 
     ~BookData() {
-        try {
-            QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vantora-export-XXXXXX"));
-            if (!dir.isValid())
-                return;
-            // The spreadsheet program reads the file after we are gone.
-            dir.setAutoRemove(false);
-            const QString path = dir.filePath(QStringLiteral("Book1.xlsx"));
+        // Still inside the export's handler: what goes wrong is shown like any other error.
+        Guarded([this] {
+            const QString path = NewWorkbookPath();
             WriteXlsx(path, cells);
-            opener(program, path);
-        } catch (...) {
-            // Nobody is left to tell: the export has already ended.
-        }
+            OpenOrOfferToSave(program, opener, path);
+        });
     }
 };
 
@@ -108,11 +171,74 @@ private:
 
 class DesktopSheetObject : public SheetObject {};
 
-void StartDetached(const SpreadsheetProgram& program, const QString& path) {
-    QProcess::startDetached(program.program, program.arguments + QStringList{path});
+// The spreadsheet programs still running after their first seconds. Their QProcess objects are kept on purpose
+// until the program ends, and are never destroyed while it runs, not even when we end: destroying one would end
+// its program, and the workbook must stay open.
+QList<QProcess*>& StillRunning() {
+    static auto* running = new QList<QProcess*>;
+    return *running;
+}
+
+// Starts the program on the workbook and watches its first seconds, with the windows alive meanwhile.
+void OpenWatched(const SpreadsheetProgram& program, const QString& path) {
+    auto* process = new QProcess;
+    process->setProgram(program.program);
+    process->setArguments(program.arguments + QStringList{path});
+    // No pipes to us, which would break when we end.
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted(kWatchMs)) {
+        const QString reason = process->errorString();
+        delete process;
+        throw VError(QStringLiteral("Cannot start %1. %2").arg(program.program, reason));
+    }
+    if (process->state() != QProcess::NotRunning) {
+        QEventLoop watch;
+        // Precise: a coarse timer may end the watch up to 5 % early.
+        QTimer::singleShot(kWatchMs, Qt::PreciseTimer, &watch, &QEventLoop::quit);
+        QObject::connect(process, &QProcess::finished, &watch, &QEventLoop::quit);
+        if (process->state() != QProcess::NotRunning)
+            watch.exec();
+    }
+    if (process->state() == QProcess::NotRunning) {
+        // Ended within the first seconds: a launcher that handed the file on ends well, a failure does not.
+        const bool handedOn = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        const int code = process->exitCode();
+        delete process;
+        if (!handedOn)
+            throw VError(QStringLiteral("%1 ended with code %2").arg(program.program).arg(code));
+        return;
+    }
+    // Running: the workbook is shown.
+    StillRunning().append(process);
+    QObject::connect(process, &QProcess::finished, process, [process] {
+        StillRunning().removeOne(process);
+        process->deleteLater();
+    });
 }
 
 } // namespace
+
+QString NewWorkbookPath() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
+        throw VError(QStringLiteral("No cache folder for the workbook"));
+    const QDir folder(cache + QStringLiteral("/exports"));
+    if (!QDir().mkpath(folder.path()))
+        throw VError(QStringLiteral("Cannot create folder \"%1\".").arg(folder.path()));
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    RemoveOldWorkbooks(folder);
+    // Created exclusively, readable by the user alone; the writer then fills this very file.
+    QTemporaryFile file(
+        folder.filePath(QStringLiteral("export-%1-XXXXXX.xlsx")
+                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw VError(QStringLiteral("Cannot create file \"%1\". %2").arg(file.fileTemplate(), file.errorString()));
+    return file.fileName();
+}
 
 std::optional<SpreadsheetProgram> FindSpreadsheetProgram() {
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
@@ -150,7 +276,7 @@ void WriteXlsx(const QString& path, const std::map<std::pair<int, int>, QString>
             QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromUtf8(lxw_strerror(result))));
 }
 
-DesktopSpreadsheets::DesktopSpreadsheets() : DesktopSpreadsheets(FindSpreadsheetProgram, StartDetached) {}
+DesktopSpreadsheets::DesktopSpreadsheets() : DesktopSpreadsheets(FindSpreadsheetProgram, OpenWatched) {}
 
 DesktopSpreadsheets::DesktopSpreadsheets(Finder finder, Opener opener)
     : finder_(std::move(finder)), opener_(std::move(opener)) {}

@@ -268,7 +268,7 @@ void TFrmSearch::sSpeedButton4Click() {
         application = Spreadsheets().CreateApplication();
         sheetObject = Spreadsheets().CreateSheetObject();
     } catch (...) {
-        ShowBox(QStringLiteral("无法打开Xls文件，请确认已经安装EXCEL."), kPromptCaption, BoxIcon::Error);
+        ShowBox(kCannotOpenWorkbook, kPromptCaption, BoxIcon::Error);
         return;
     }
     std::shared_ptr<WorkbookCollection> books = application->WorkBooks();

@@ -1,14 +1,21 @@
 #include "skin/Profile.h"
 
 #include "store/AppDir.h"
+#include "store/FileRead.h"
 
-#include <QFile>
 #include <QStringConverter>
 #include <QStringDecoder>
+#include <QStringList>
 
 namespace {
-// Profile files are plain text: UTF-8 (with or without a byte order mark), else the Chinese ANSI code page.
+// Far more than any settings file needs; anything larger is no settings file of ours.
+constexpr qint64 kMaxProfileBytes = 64 * 1024;
+
+// Profile files are plain text: whatever a byte-order mark names (Notepad's "Unicode" is UTF-16 with one), else
+// UTF-8, else the Chinese ANSI code page.
 QString DecodeProfile(const QByteArray& bytes) {
+    if (std::optional<QString> marked = DecodeMarkedText(bytes))
+        return *marked;
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
     if (!utf8.hasError())
@@ -62,11 +69,9 @@ QString ProfileValue(const QByteArray& fileText, const QString& section, const Q
 
 QString ReadSkinName() {
     const QString fallback = QStringLiteral("Topaz");
-    QFile ini(AppDir() + QStringLiteral("config.ini"));
-    if (!ini.open(QIODevice::ReadOnly))
+    // A pipe, a device or an oversized file in its place counts as no settings file at all.
+    const FileContents ini = ReadRegularFile(AppDir() + QStringLiteral("config.ini"), kMaxProfileBytes);
+    if (ini.check != FileCheck::Read)
         return fallback;
-    const QByteArray text = ini.readAll();
-    // The file is released before the skin is loaded.
-    ini.close();
-    return ProfileValue(text, QStringLiteral("skin"), QStringLiteral("name"), fallback);
+    return ProfileValue(ini.bytes, QStringLiteral("skin"), QStringLiteral("name"), fallback);
 }

@@ -9,5 +9,6 @@
 // enclosing quotes are removed, nothing else is changed. `fallback` when the section or key is absent.
 QString ProfileValue(const QByteArray& fileText, const QString& section, const QString& key, const QString& fallback);
 
-// [skin] name of config.ini, "Topaz" when the file, section or key is absent; never writes the file.
+// [skin] name of config.ini, "Topaz" when the file, section or key is absent; never writes the file. A config.ini
+// that is no regular file (a pipe, a device, a folder) or is larger than 64 KiB counts as absent.
 QString ReadSkinName();

@@ -1,5 +1,6 @@
 #include "skin/SkinPack.h"
 
+#include "store/FileRead.h"
 #include "store/VError.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <zlib.h>
 
@@ -14,10 +16,6 @@
 #include <cstring>
 
 namespace {
-// Limits that keep a damaged or hostile file from asking for absurd amounts of memory.
-constexpr quint32 kMaxEntries = 4096;
-constexpr quint32 kMaxEntrySize = 64u * 1024 * 1024;
-constexpr quint32 kMaxNameBytes = 1024;
 
 void PutU32(QByteArray& out, quint32 v) {
     for (int i = 0; i < 4; ++i)
@@ -82,11 +80,25 @@ bool SafeName(const QString& name) {
 
 namespace SkinPack {
 
+bool IsSheetName(const QString& name) {
+    return name.compare(QLatin1String("Options.dat"), Qt::CaseInsensitive) == 0;
+}
+
+qint64 EntryLimit(const QString& name) {
+    return IsSheetName(name) ? kMaxSheetBytes : kMaxPictureBytes;
+}
+
 QByteArray Pack(const QList<SkinEntry>& entries) {
+    // A skin is packed only within the limits it is read with, so that every packed skin loads.
+    if (entries.size() > kMaxEntries)
+        throw VError(QStringLiteral("Cannot pack more than %1 skin entries").arg(kMaxEntries));
     QByteArray out(kMagic, sizeof kMagic);
     PutU32(out, quint32(entries.size()));
+    qint64 total = 0;
     for (const SkinEntry& entry : entries) {
-        if (!SafeName(entry.name) || entry.data.size() > qsizetype(kMaxEntrySize))
+        total += entry.data.size();
+        if (!SafeName(entry.name) || entry.name.toUtf8().size() > kMaxNameBytes ||
+            entry.data.size() > EntryLimit(entry.name) || total > kMaxSkinBytes)
             throw VError(QStringLiteral("Cannot pack skin entry %1").arg(entry.name));
         const QByteArray name = entry.name.toUtf8();
         uLongf packedSize = compressBound(uLong(entry.data.size()));
@@ -112,43 +124,87 @@ QList<SkinEntry> Unpack(const QByteArray& bytes, const QString& fileName) {
     const quint32 count = in.U32();
     if (count > kMaxEntries)
         in.Fail();
-    QList<SkinEntry> entries;
+
+    // First every header: names and sizes are checked, and the sizes added up, before a single byte is inflated.
+    struct Header {
+        QString name;
+        quint32 size;
+        QByteArray packed;
+    };
+    QList<Header> headers;
+    headers.reserve(count);
+    QSet<QString> names;
+    qint64 total = 0;
     for (quint32 i = 0; i < count; ++i) {
         const quint16 nameBytes = in.U16();
         if (nameBytes == 0 || nameBytes > kMaxNameBytes)
             in.Fail();
         const QByteArray rawName = in.Take(nameBytes);
         const QString name = QString::fromUtf8(rawName);
-        if (name.toUtf8() != rawName || !SafeName(name))
+        if (name.toUtf8() != rawName || !SafeName(name) || names.contains(name))
             in.Fail();
+        names.insert(name);
         const quint32 size = in.U32();
         const quint32 packedSize = in.U32();
-        if (size > kMaxEntrySize)
+        total += size;
+        if (size > EntryLimit(name) || total > kMaxSkinBytes)
             in.Fail();
-        const QByteArray packed = in.Take(qsizetype(packedSize));
-        QByteArray data(qsizetype(size), Qt::Uninitialized);
-        uLongf outSize = size;
+        headers.append({name, size, in.Take(qsizetype(packedSize))});
+    }
+    if (!in.AtEnd())
+        in.Fail();
+
+    QList<SkinEntry> entries;
+    entries.reserve(count);
+    for (const Header& header : headers) {
+        QByteArray data(qsizetype(header.size), Qt::Uninitialized);
+        uLongf outSize = header.size;
         // uncompress refuses a zero-sized buffer, so give it room for one byte at least.
         QByteArray scratch;
         Bytef* target = reinterpret_cast<Bytef*>(data.data());
-        if (size == 0) {
+        if (header.size == 0) {
             scratch.resize(1);
             target = reinterpret_cast<Bytef*>(scratch.data());
             outSize = 1;
         }
-        const int rc =
-            uncompress(target, &outSize, reinterpret_cast<const Bytef*>(packed.constData()), uLong(packed.size()));
-        if (rc != Z_OK || outSize != size)
+        // The buffer holds the declared size, so a stream that would inflate to more stops there and fails.
+        const int rc = uncompress(target, &outSize, reinterpret_cast<const Bytef*>(header.packed.constData()),
+                                  uLong(header.packed.size()));
+        if (rc != Z_OK || outSize != header.size)
             in.Fail();
-        const bool duplicate =
-            std::any_of(entries.begin(), entries.end(), [&](const SkinEntry& e) { return e.name == name; });
-        if (duplicate)
-            in.Fail();
-        entries.append({name, data});
+        entries.append({header.name, data});
     }
-    if (!in.AtEnd())
-        in.Fail();
     return entries;
+}
+
+bool FolderWithinLimits(const QString& folder) {
+    // Everything but folders: files, links, pipes, devices and sockets, hidden ones too. Links to folders are not
+    // followed.
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    qint64 count = 0;
+    qint64 total = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (++count > kMaxEntries)
+            return false;
+        const QFileInfo info = it.fileInfo();
+        // Named as a packed skin names its entries, so both forms have the same limits.
+        switch (CheckRegularFile(path, EntryLimit(root.relativeFilePath(path)))) {
+        case FileCheck::Read:
+            break;
+        case FileCheck::Missing: // a dangling link: nothing anyone could read
+        case FileCheck::Unreadable:
+            continue;
+        case FileCheck::NotRegular:
+        case FileCheck::TooLarge:
+            return false;
+        }
+        total += info.size();
+        if (total > kMaxSkinBytes)
+            return false;
+    }
+    return true;
 }
 
 QList<SkinEntry> ReadFolder(const QString& folder) {
@@ -156,16 +212,17 @@ QList<SkinEntry> ReadFolder(const QString& folder) {
     if (!root.exists())
         throw VError(QStringLiteral("Skin folder %1 does not exist").arg(QDir::toNativeSeparators(folder)));
     QStringList names;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         names.append(root.relativeFilePath(it.next()));
     names.sort();
     QList<SkinEntry> entries;
     for (const QString& name : names) {
-        QFile file(root.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            throw VError(QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(file.fileName())));
-        entries.append({name, file.readAll()});
+        const QString path = root.filePath(name);
+        const FileContents file = ReadRegularFile(path, EntryLimit(name));
+        if (file.check != FileCheck::Read)
+            throw VError(QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(path)));
+        entries.append({name, file.bytes});
     }
     return entries;
 }
@@ -192,10 +249,10 @@ void PackFolder(const QString& folder, const QString& packedFile) {
 }
 
 QList<SkinEntry> ReadPacked(const QString& packedFile) {
-    QFile file(packedFile);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileContents file = ReadRegularFile(packedFile, kMaxPackedBytes);
+    if (file.check != FileCheck::Read)
         throw VError(QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(packedFile)));
-    return Unpack(file.readAll(), packedFile);
+    return Unpack(file.bytes, packedFile);
 }
 
 } // namespace SkinPack

@@ -1,22 +1,25 @@
 #include "skin/TsSkinManager.h"
 
 #include "skin/Profile.h"
+#include "skin/RunFolder.h"
 #include "skin/SkinPack.h"
 #include "skin/SkinSheet.h"
 #include "store/AppDir.h"
+#include "store/FileRead.h"
 #include "store/VError.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 struct AppliedState {
@@ -30,22 +33,9 @@ AppliedState& Applied() {
     return state;
 }
 
-// Packed skins are unpacked once per activation into a folder that lives as long as the process.
-QString FreshUnpackFolder() {
-    static std::unique_ptr<QTemporaryDir> root;
-    static int counter = 0;
-    if (!root) {
-        root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vantora-skin-XXXXXX"));
-        if (!root->isValid())
-            throw VError(QStringLiteral("Cannot create a folder for the skin"));
-    }
-    const QString folder = root->filePath(QString::number(++counter)) + QLatin1Char('/');
-    if (!QDir().mkpath(folder))
-        throw VError(QStringLiteral("Cannot create a folder for the skin"));
-    return folder;
-}
-
 QString DecodeSheet(const QByteArray& bytes) {
+    if (std::optional<QString> marked = DecodeMarkedText(bytes))
+        return *marked;
     return QString::fromUtf8(bytes);
 }
 
@@ -60,30 +50,104 @@ struct LoadedSkin {
     QString baseDir;
 };
 
+// A packed skin as this run unpacked it: the login and the main window both activate the skin, and the second
+// finds the same file (same path, identity, size and time) already unpacked.
+struct UnpackedSkin {
+    QString path;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    QDateTime modified;
+    LoadedSkin skin;
+};
+
+std::optional<UnpackedSkin>& LastUnpacked() {
+    static std::optional<UnpackedSkin> last;
+    return last;
+}
+
+UnpackedSkin Identify(const QFileInfo& packed) {
+    UnpackedSkin id;
+    id.path = packed.absoluteFilePath();
+    struct stat info {};
+    if (::stat(QFile::encodeName(id.path).constData(), &info) == 0) {
+        id.device = quint64(info.st_dev);
+        id.inode = quint64(info.st_ino);
+    }
+    id.size = packed.size();
+    id.modified = packed.lastModified();
+    return id;
+}
+
+bool SameFile(const UnpackedSkin& a, const UnpackedSkin& b) {
+    return a.path == b.path && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified == b.modified;
+}
+
+LoadedSkin UnpackOnce(const QFileInfo& packed, const QByteArray& bytes) {
+    const QList<SkinEntry> entries = SkinPack::Unpack(bytes, packed.filePath());
+    const auto options =
+        std::find_if(entries.begin(), entries.end(), [](const SkinEntry& e) { return SkinPack::IsSheetName(e.name); });
+    if (options == entries.end())
+        throw VError(QStringLiteral("%1 is not a valid packed skin").arg(QDir::toNativeSeparators(packed.filePath())));
+    // Each new unpacking gets a sub-folder of its own, so pictures a window still shows are never overwritten.
+    static int counter = 0;
+    const QString folder = RunFolder::Path() + QString::number(++counter) + QLatin1Char('/');
+    if (!QDir().mkpath(folder))
+        throw VError(QStringLiteral("Cannot create a folder for the skin"));
+    SkinPack::WriteFolder(entries, folder);
+    return LoadedSkin{DecodeSheet(options->data), folder};
+}
+
+std::optional<LoadedSkin> LoadPacked(const QFileInfo& packed) {
+    UnpackedSkin id = Identify(packed);
+    // Unless something removed the unpacked folder in between (a cleaner of the temp folder).
+    if (LastUnpacked() && SameFile(*LastUnpacked(), id) && QFileInfo::exists(LastUnpacked()->skin.baseDir))
+        return LastUnpacked()->skin;
+    // Not a regular file, or larger than any packed skin within the limits: no skin of that name.
+    const FileContents file = ReadRegularFile(packed.filePath(), SkinPack::kMaxPackedBytes);
+    switch (file.check) {
+    case FileCheck::Read:
+        break;
+    case FileCheck::Missing:
+    case FileCheck::NotRegular:
+    case FileCheck::TooLarge:
+        return std::nullopt;
+    case FileCheck::Unreadable:
+        throw VError(QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(packed.filePath())));
+    }
+    id.skin = UnpackOnce(packed, file.bytes);
+    LastUnpacked() = id;
+    return id.skin;
+}
+
+std::optional<LoadedSkin> LoadFolder(const QString& folder) {
+    const QString sheetPath = folder + QStringLiteral("Options.dat");
+    const FileContents options = ReadRegularFile(sheetPath, SkinPack::kMaxSheetBytes);
+    switch (options.check) {
+    case FileCheck::Read:
+        break;
+    case FileCheck::Missing:
+    case FileCheck::NotRegular:
+    case FileCheck::TooLarge:
+        return std::nullopt;
+    case FileCheck::Unreadable:
+        throw VError(QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(sheetPath)));
+    }
+    // Qt reads the pictures as it paints: a pipe or a giant among them would hang or flood it then.
+    if (!SkinPack::FolderWithinLimits(folder))
+        return std::nullopt;
+    return LoadedSkin{DecodeSheet(options.bytes), folder};
+}
+
 std::optional<LoadedSkin> LoadSkin(const QString& skinPath, const QString& name) {
     if (!UsableName(name))
         return std::nullopt;
-    // The packed file wins over a folder of the same name.
+    // The packed file wins over a folder of the same name, whatever it turns out to be.
     const QFileInfo packed(skinPath + name + QStringLiteral(".asz"));
-    if (packed.exists()) {
-        const QList<SkinEntry> entries = SkinPack::ReadPacked(packed.filePath());
-        const auto options = std::find_if(entries.begin(), entries.end(), [](const SkinEntry& e) {
-            return e.name.compare(QLatin1String("Options.dat"), Qt::CaseInsensitive) == 0;
-        });
-        if (options == entries.end())
-            throw VError(
-                QStringLiteral("%1 is not a valid packed skin").arg(QDir::toNativeSeparators(packed.filePath())));
-        const QString folder = FreshUnpackFolder();
-        SkinPack::WriteFolder(entries, folder);
-        return LoadedSkin{DecodeSheet(options->data), folder};
-    }
-    const QString folder = skinPath + name + QLatin1Char('/');
-    QFile options(folder + QStringLiteral("Options.dat"));
-    if (!options.exists())
-        return std::nullopt;
-    if (!options.open(QIODevice::ReadOnly))
-        throw VError(QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(options.fileName())));
-    return LoadedSkin{DecodeSheet(options.readAll()), folder};
+    if (packed.exists())
+        return LoadPacked(packed);
+    return LoadFolder(skinPath + name + QLatin1Char('/'));
 }
 
 void ApplySheet(const QString& sheet) {
@@ -154,6 +218,8 @@ QString AppliedPicture(const QString& fileName) {
 void Reset() {
     ApplySheet(QString());
     Applied() = {};
+    // As in a fresh process, the next packed skin is unpacked anew.
+    LastUnpacked().reset();
 }
 
 QString ResolvePictures(const QString& styleSheet, const QString& baseDir) {

@@ -15,7 +15,9 @@ public:
 
     bool Active() const { return active_; }
     // true loads SkinName and applies it to the whole application; without such a skin the manager turns
-    // inactive again and the look stays as it is. A packed file that is not a packed skin raises a VError.
+    // inactive again and the look stays as it is. A skin file that is no regular file or is larger than a skin
+    // may hold (SkinPack's limits) counts as no such skin. A packed file that is not a packed skin within the
+    // limits raises a VError. A packed skin is unpacked once per run into the run's private folder (RunFolder).
     // false takes this manager's skin off again.
     void SetActive(bool on);
 

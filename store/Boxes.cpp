@@ -92,7 +92,13 @@ bool AskQuestion(const QString& text) {
 }
 
 QString StandardErrorText(const QString& text) {
-    if (!text.isEmpty() && text.back() > u'.')
+    if (text.isEmpty())
+        return text;
+    const QChar last = text.back();
+    // A Chinese sentence that already ends ("。", "！", "？") gets no second, ASCII full stop.
+    if (last == u'。' || last == u'！' || last == u'？')
+        return text;
+    if (last > u'.')
         return text + u'.';
     return text;
 }

@@ -51,8 +51,8 @@ BoxAnswer ShowBox(const QString& text, const QString& caption, BoxIcon icon, Box
 void ShowPrompt(const QString& text);
 // The question box: caption "系统提示", question icon, Yes and No; true only for Yes.
 bool AskQuestion(const QString& text);
-// The standard error box: the text with "." appended when its last character sorts after ".", the application
-// title as caption, an error icon.
+// The standard error box: the text with "." appended when its last character sorts after "." (unless it ends
+// in the full-width "。", "！" or "？"), the application title as caption, an error icon.
 void ShowStandardError(const QString& text);
 QString StandardErrorText(const QString& text);
 QString AskSaveFileName(const SaveFileRequest& request);

@@ -135,3 +135,17 @@ CategoryAmounts ReadCategorySums(Query& query, QDate begin, QDate end) {
         sums[i] = query.FieldDouble(columns[i]);
     return sums;
 }
+
+QList<QDate> ReadRecordedDays(Query& query, QDate begin, QDate end) {
+    OpenRange(query, Sql::RecordedDays, begin, end);
+    QList<QDate> days;
+    while (!query.Eof()) {
+        // A mark is a hint: a row whose date does not read is left unmarked rather than stopping the others.
+        const QDate day = QDate::fromString(query.FieldString(QStringLiteral("Redate")), Qt::ISODate);
+        if (day.isValid())
+            days.append(day);
+        query.Next();
+    }
+    query.Close();
+    return days;
+}

@@ -5,6 +5,7 @@
 #include "store/Catalogue.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -65,3 +66,5 @@ double ReadRangeTotal(Query& query, QDate begin, QDate end);
 double ReadColumnSum(Query& query, const ExpenseCategory& category, QDate begin, QDate end);
 // The 34 category sums in one statement, as the charts read them.
 CategoryAmounts ReadCategorySums(Query& query, QDate begin, QDate end);
+// The days from begin to end that hold a saved record, in order, in one statement. Closes the query.
+QList<QDate> ReadRecordedDays(Query& query, QDate begin, QDate end);

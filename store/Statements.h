@@ -21,6 +21,9 @@ inline const QString RangeTotal =
 inline const QString QuickCheck = QStringLiteral("PRAGMA quick_check");
 // A stored value read as a number by SQLite's own conversion (run on a private in-memory connection).
 inline const QString StoredNumber = QStringLiteral("SELECT CAST(?1 AS REAL)");
+// The saved days among the days a month calendar shows, for its marks.
+inline const QString RecordedDays =
+    QStringLiteral("Select Redate from tbl_record where Redate between :p1 and :p2 order by Redate");
 
 // The update of a day's row (parameters: pnote, the update parameters of the catalogue, pbeizhu, pheji, pdate).
 const QString& UpdateDay();

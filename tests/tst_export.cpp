@@ -9,18 +9,25 @@
 #include "support/Fixture.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <map>
 #include <memory>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -192,6 +199,51 @@ Cells ReadXlsx(const QString& path, QStringList* kinds) {
     return cells;
 }
 
+// The permission bits of a file, as the system has them.
+int Mode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// The folder the workbooks go to, below the cache folder the test gives the user.
+QString ExportsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/exports");
+}
+
+// Sets a file's (or, for a link, the link's own) modification time `days` days back.
+void Age(const QString& path, int days) {
+    const qint64 when = QDateTime::currentSecsSinceEpoch() - qint64(days) * 24 * 3600;
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// Every box and save dialog in the order they came, answered from a script.
+class SequencePresenter : public BoxPresenter {
+public:
+    QStringList seen;
+    QList<SaveFileRequest> requests;
+    QString fileName;
+    BoxAnswer answer = BoxAnswer::No;
+    BoxAnswer Show(const ShownBox& box) override {
+        seen << QStringLiteral("box:") + box.text;
+        return box.buttons == BoxButtons::YesNo ? answer : BoxAnswer::Ok;
+    }
+    QString AskSaveFileName(const SaveFileRequest& request) override {
+        seen << QStringLiteral("save:") + request.caption;
+        requests << request;
+        return fileName;
+    }
+};
+
+// A spreadsheet program on the search path: a shell script named soffice that notes its arguments.
+void PlaceStub(const QString& folder, const QString& firstLine, const QString& body) {
+    QFile stub(folder + QStringLiteral("/soffice"));
+    QVERIFY(stub.open(QIODevice::WriteOnly));
+    stub.write(QStringLiteral("%1\nprintf '%s\\n' \"$@\" > '%2/args'\n%3\n").arg(firstLine, folder, body).toUtf8());
+    stub.close();
+    stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 } // namespace
 
 class TestExport : public QObject {
@@ -211,6 +263,10 @@ private slots:
     void desktopBackendWithoutAProgramShowsTheMessage();
     void findsTheDesktopsSpreadsheetProgram_data();
     void findsTheDesktopsSpreadsheetProgram();
+    void oldWorkbooksGoAtTheNextExport();
+    void unusableCacheFolderIsReported();
+    void programThatCannotShowTheWorkbook_data();
+    void programThatCannotShowTheWorkbook();
 
 private:
     std::unique_ptr<LedgerFixture> f;
@@ -218,6 +274,9 @@ private:
     Script script;
     std::unique_ptr<FakeFactory> fake;
     std::optional<Replaceable<SpreadsheetFactory*>::Scope> usingFake;
+    // The user's cache folder, a fresh one per test.
+    std::unique_ptr<QTemporaryDir> cache;
+    QByteArray cacheBefore;
     void OpenOn(const QString& begin, const QString& end) {
         w = std::make_unique<TFrmSearch>();
         w->show();
@@ -229,6 +288,9 @@ private:
 };
 
 void TestExport::init() {
+    cache = std::make_unique<QTemporaryDir>();
+    cacheBefore = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache->path().toLocal8Bit());
     f = std::make_unique<LedgerFixture>();
     script = Script();
     fake = std::make_unique<FakeFactory>(script);
@@ -240,6 +302,11 @@ void TestExport::cleanup() {
     fake.reset();
     w.reset();
     f.reset();
+    if (cacheBefore.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", cacheBefore);
+    cache.reset();
 }
 
 void TestExport::emptyRangeGivesHeaderAndSummary() {
@@ -387,10 +454,14 @@ void TestExport::desktopBackendWritesAWorkbookThatReadsBack() {
     QVERIFY(Boxes().History().isEmpty());
     QCOMPARE(opened.size(), 2);
     QCOMPARE(used.program, QStringLiteral("calc-program"));
-    // Each export is a new workbook in a fresh folder.
-    QVERIFY(QFileInfo(opened[0]).path() != QFileInfo(opened[1]).path());
+    // Each export is a new workbook with a name of its own in the user's cache folder, for the user's eyes only.
+    QVERIFY(opened[0] != opened[1]);
     for (const QString& path : opened) {
         QVERIFY(path.endsWith(QStringLiteral(".xlsx")));
+        QCOMPARE(QFileInfo(path).absolutePath(), ExportsFolder());
+        QVERIFY(ExportsFolder().startsWith(cache->path()));
+        QCOMPARE(Mode(path), 0600);
+        QCOMPARE(Mode(ExportsFolder()), 0700);
         QStringList kinds;
         const Cells cells = ReadXlsx(path, &kinds);
         QCOMPARE(cells, Expected(*w));
@@ -398,7 +469,6 @@ void TestExport::desktopBackendWritesAWorkbookThatReadsBack() {
         QCOMPARE(cells.at({5, 2}), QStringLiteral("总:￥1237.6"));
         QCOMPARE(kinds.size(), 36 * 5);
         QCOMPARE(kinds.count(QStringLiteral("s")), kinds.size()); // every cell a text cell
-        QDir(QFileInfo(path).path()).removeRecursively();
     }
 }
 
@@ -454,6 +524,172 @@ void TestExport::findsTheDesktopsSpreadsheetProgram() {
     if (found) {
         QCOMPARE(QFileInfo(found->program).fileName(), program);
         QCOMPARE(found->arguments, arguments);
+    }
+}
+
+void TestExport::oldWorkbooksGoAtTheNextExport() {
+    OpenOn(QStringLiteral("2011/01/01"), QStringLiteral("2011/01/31"));
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir().mkpath(ExportsFolder()));
+    const QDir exports(ExportsFolder());
+    // name -> age in days; what is not ours, or not a week old, stays.
+    const QList<QPair<QString, int>> planted = {
+        {QStringLiteral("export-20200101-120000-AbC123.xlsx"), 8},  // ours, old: goes
+        {QStringLiteral("export-20200102-120000-XyZ789.xlsx"), 30}, // ours, older: goes
+        {QStringLiteral("export-20200103-120000-Qwe456.xlsx"), 6},  // ours, recent: stays
+        {QStringLiteral("Book1.xlsx"), 30},                         // not ours: stays
+        {QStringLiteral("export-notes.txt"), 30},                   // not ours: stays
+    };
+    for (const auto& [name, days] : planted) {
+        QFile file(exports.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        Age(file.fileName(), days);
+    }
+    // An old link of our pattern stays, and so does what it points to.
+    const QString target = elsewhere.filePath(QStringLiteral("kept.xlsx"));
+    QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+    const QString link = exports.filePath(QStringLiteral("export-20200104-120000-Lnk000.xlsx"));
+    QVERIFY(QFile::link(target, link));
+    Age(link, 30);
+
+    QStringList opened;
+    DesktopSpreadsheets desktop(
+        [] {
+            return std::optional<SpreadsheetProgram>({QStringLiteral("calc"), {}});
+        },
+        [&](const SpreadsheetProgram&, const QString& path) { opened << path; });
+    auto usingDesktop = TheSpreadsheetFactory().Replace(&desktop);
+    w->sSpeedButton4->click();
+    QVERIFY(Boxes().History().isEmpty());
+    QCOMPARE(opened.size(), 1);
+    QStringList left = exports.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    left.removeOne(QFileInfo(opened[0]).fileName());
+    QCOMPARE(left,
+             (QStringList{QStringLiteral("Book1.xlsx"), QStringLiteral("export-20200103-120000-Qwe456.xlsx"),
+                          QStringLiteral("export-20200104-120000-Lnk000.xlsx"), QStringLiteral("export-notes.txt")}));
+    QVERIFY(QFile::exists(target));
+}
+
+void TestExport::unusableCacheFolderIsReported() {
+    OpenOn(QStringLiteral("2011/01/01"), QStringLiteral("2011/01/31"));
+    // The cache folder's place is taken by a file: no workbook can be written there.
+    const QString blocked = cache->filePath(QStringLiteral("blocked"));
+    QVERIFY(QFile(blocked).open(QIODevice::WriteOnly));
+    qputenv("XDG_CACHE_HOME", blocked.toLocal8Bit());
+    bool openedAny = false;
+    DesktopSpreadsheets desktop(
+        [] {
+            return std::optional<SpreadsheetProgram>({QStringLiteral("calc"), {}});
+        },
+        [&](const SpreadsheetProgram&, const QString&) { openedAny = true; });
+    auto usingDesktop = TheSpreadsheetFactory().Replace(&desktop);
+    w->sSpeedButton4->click();
+    // Told, not silently dropped.
+    QCOMPARE(Boxes().History().size(), 1);
+    QCOMPARE(Boxes().History()[0].icon, BoxIcon::Error);
+    QCOMPARE(Boxes().History()[0].caption, ApplicationTitle());
+    QVERIFY2(Boxes().History()[0].text.contains(QStringLiteral("Cannot create")),
+             qPrintable(Boxes().History()[0].text));
+    QVERIFY(!openedAny);
+}
+
+void TestExport::programThatCannotShowTheWorkbook_data() {
+    QTest::addColumn<QString>("firstLine"); // of the soffice stub
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("shown");     // the program shows the workbook: no box, no dialog
+    QTest::addColumn<QString>("saveAs"); // "": cancel; "new": a new file; "keep"/"replace": onto an existing one
+    QTest::addColumn<int>("minimumMs");  // how long the export watched the program at least
+    const QString sh = QStringLiteral("#!/bin/sh");
+    QTest::newRow("exits 1 at once, saved") << sh << "exit 1" << false << "new" << 0;
+    QTest::newRow("exits 1 at once, cancelled") << sh << "exit 1" << false << "" << 0;
+    QTest::newRow("fails after a second") << sh << "/bin/sleep 1; exit 1" << false << "new" << 900;
+    QTest::newRow("killed by a signal") << sh << "kill -9 $$" << false << "new" << 0;
+    QTest::newRow("cannot be started") << "#!/nonexistent/interpreter"
+                                       << "" << false << "new" << 0;
+    QTest::newRow("onto an existing file, kept") << sh << "exit 1" << false << "keep" << 0;
+    QTest::newRow("onto an existing file, replaced") << sh << "exit 1" << false << "replace" << 0;
+    QTest::newRow("hands the file on and ends well") << sh << "exit 0" << true << "" << 0;
+    QTest::newRow("still running after 3 seconds") << sh << "/bin/sleep 4" << true << "" << 2900;
+}
+
+void TestExport::programThatCannotShowTheWorkbook() {
+    QFETCH(QString, firstLine);
+    QFETCH(QString, body);
+    QFETCH(bool, shown);
+    QFETCH(QString, saveAs);
+    QFETCH(int, minimumMs);
+    AddDay(*f, QDate(2010, 4, 1), 12.5, First(12.5));
+    OpenOn(QStringLiteral("2010/04/01"), QStringLiteral("2010/04/30"));
+    QTemporaryDir bin;
+    PlaceStub(bin.path(), firstLine, body);
+    QTemporaryDir chosen;
+    const QString target = chosen.filePath(QStringLiteral("家庭账本.xlsx"));
+    if (saveAs == u"keep" || saveAs == u"replace") {
+        QFile existing(target);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("an earlier workbook");
+    }
+
+    SequencePresenter presenter;
+    presenter.fileName = saveAs.isEmpty() ? QString() : target;
+    presenter.answer = saveAs == u"replace" ? BoxAnswer::Yes : BoxAnswer::No;
+    auto answering = TheBoxPresenter().Replace(&presenter);
+    // The desktop backend as the program has it: the search path decides, the program is really started.
+    DesktopSpreadsheets desktop;
+    auto usingDesktop = TheSpreadsheetFactory().Replace(&desktop);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    // The window stays alive while the program is watched.
+    bool ticked = false;
+    QTimer::singleShot(300, [&] { ticked = true; });
+    QElapsedTimer clock;
+    clock.start();
+    w->sSpeedButton4->click();
+    const qint64 watched = clock.elapsed();
+    qputenv("PATH", path);
+
+    const QString workbook =
+        QFileInfo(QDir(ExportsFolder()).entryList({QStringLiteral("export-*.xlsx")}).value(0)).fileName();
+    QVERIFY(!workbook.isEmpty());
+    if (firstLine == u"#!/bin/sh") {
+        QFile args(bin.filePath(QStringLiteral("args")));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(args.readAll()), QStringLiteral("--calc\n%1/%2\n").arg(ExportsFolder(), workbook));
+    }
+    QVERIFY2(watched >= minimumMs, qPrintable(QString::number(watched)));
+    QVERIFY2(watched < minimumMs + 2500, qPrintable(QString::number(watched)));
+    if (minimumMs > 0)
+        QVERIFY(ticked);
+    if (shown) {
+        QCOMPARE(presenter.seen, QStringList());
+        return;
+    }
+
+    // The box first, then the save dialog, then (onto an existing file) the question.
+    QStringList expected{QStringLiteral("box:无法打开Xls文件，请确认已经安装EXCEL."),
+                         QStringLiteral("save:保存Excel文件")};
+    if (saveAs == u"keep" || saveAs == u"replace")
+        expected << QStringLiteral("box:文件“%1”已经存在，要替换它吗？").arg(target);
+    QCOMPARE(presenter.seen, expected);
+    QCOMPARE(presenter.requests[0].nameFilters, QStringList{QStringLiteral("Excel文件 (*.xlsx)")});
+    QCOMPARE(presenter.requests[0].defaultSuffix, QStringLiteral("xlsx"));
+    // The workbook stays in the cache folder either way; the copy is the whole workbook.
+    QFile kept(QDir(ExportsFolder()).filePath(workbook));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QByteArray bytes = kept.readAll();
+    QVERIFY(bytes.startsWith("PK"));
+    QFile copy(target);
+    if (saveAs.isEmpty()) {
+        QVERIFY(!copy.exists());
+    } else if (saveAs == u"keep") {
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("an earlier workbook"));
+    } else {
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), bytes);
+        QStringList kinds;
+        QCOMPARE(ReadXlsx(target, &kinds), Expected(*w));
     }
 }
 

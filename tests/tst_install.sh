@@ -7,9 +7,10 @@ set -euo pipefail
 cmake=$1 build=$2 source=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Nothing here may reach the real home, whatever a tool does with it.
-export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache"
-mkdir -p "$HOME"
+# Nothing here may reach the real home, whatever a tool does with it, nor the shared temp folder: the program
+# stopped below by timeout leaves its skin folder there until its next start.
+export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache" TMPDIR="$work/tmp"
+mkdir -p "$HOME" "$TMPDIR"
 # A space and a quote in the prefix exercise the quoting of the launcher and of the desktop entry.
 prefix="$work/pre fix'd"
 program_dir="$prefix/lib/vantora"

@@ -288,18 +288,21 @@ void TestMainWindowSave::insertThenUpdate() {
         QCOMPARE(box.icon, BoxIcon::Information);
         QCOMPARE(box.caption, QStringLiteral("系统提示"));
     }
-    // Look-up, insert, reload; look-up, update, reload.
-    QCOMPARE(statements.size(), 6);
+    // Look-up, insert, reload, the month's marks; look-up, update, reload, the month's marks.
+    QCOMPARE(statements.size(), 8);
     QCOMPARE(statements[0].first, Sql::LookUpDay);
     QCOMPARE(statements[1].first, Sql::InsertDay());
     QCOMPARE(statements[2].first, Sql::LoadDay);
-    QCOMPARE(statements[3].first, Sql::LookUpDay);
-    QCOMPARE(statements[4].first, Sql::UpdateDay());
+    QCOMPARE(statements[3].first, Sql::RecordedDays);
+    QCOMPARE(statements[4].first, Sql::LookUpDay);
+    QCOMPARE(statements[5].first, Sql::UpdateDay());
+    QCOMPARE(statements[6].first, Sql::LoadDay);
+    QCOMPARE(statements[7].first, Sql::RecordedDays);
     const QVariantMap& insert = statements[1].second;
     QCOMPARE(insert.value("pdate").toString(), DateText(kDay));
     QCOMPARE(insert.value("pheji").toDouble(), 0.0);
     QVERIFY(insert.contains("pqita"));
-    QVERIFY(statements[4].second.contains("prqita"));
+    QVERIFY(statements[5].second.contains("prqita"));
 
     // A fresh day saved untouched: every amount 0, empty texts, total 0.00.
     QCOMPARE(RowCount(fixture), 1);
@@ -406,8 +409,9 @@ void TestMainWindowSave::amountOrTotalBeyondLimit_data() {
     QTest::addColumn<QString>("other");
     QTest::addColumn<bool>("stored"); // the day has a row already
     QTest::addColumn<QString>("message");
-    const QString otherTooBig = QStringLiteral("其他金额“%1”超出了可保存的范围，本日未保存。.");
-    const QString totalTooBig = QStringLiteral("本日合计超出了可保存的范围，本日未保存。.");
+    // A sentence that ends in "。" gets no further point from the error box.
+    const QString otherTooBig = QStringLiteral("其他金额“%1”超出了可保存的范围，本日未保存。");
+    const QString totalTooBig = QStringLiteral("本日合计超出了可保存的范围，本日未保存。");
     QTest::newRow("other-amount beyond a double, stored day") << "s_qita"
                                                               << "-1E999"
                                                               << "0" << true << otherTooBig.arg("-1E999");

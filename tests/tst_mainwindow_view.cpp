@@ -2,6 +2,7 @@
 #include "ledger/DayCalendar.h"
 #include "ledger/Un_FrmMain.h"
 #include "store/Catalogue.h"
+#include "store/Statements.h"
 #include "store/Un_function.h"
 #include "support/Fixture.h"
 #include "support/Windows.h"
@@ -31,6 +32,20 @@ void ExpectBlankDay(TFrmMain& w) {
     QCOMPARE(w.sHeji->text(), kYenZero);
 }
 
+bool Bold(const TFrmMain& w, QDate day) {
+    return w.sMonthCalendar1->Grid()->dateTextFormat(day).fontWeight() == QFont::Bold;
+}
+
+// The days of the shown page that the calendar draws in bold.
+QList<QDate> BoldDays(const TFrmMain& w) {
+    QList<QDate> bold;
+    const auto [first, last] = DayCalendar::PageSpan(w.sMonthCalendar1->Date());
+    for (QDate day = first.addDays(-31); day <= last.addDays(31); day = day.addDays(1))
+        if (Bold(w, day))
+            bold << day;
+    return bold;
+}
+
 } // namespace
 
 class TestMainWindowView : public QObject {
@@ -49,6 +64,9 @@ private slots:
     void typedAmountsDiscardedByAnotherDay();
     void calendarTitleInChinese();
     void loadFailureKeepsView();
+    void recordedDaysInBold();
+    void monthReadOncePerMonthShown_data();
+    void monthReadOncePerMonthShown();
 };
 
 void TestMainWindowView::layoutFollowsCatalogue() {
@@ -89,6 +107,11 @@ void TestMainWindowView::layoutFollowsCatalogue() {
     QCOMPARE(w.btnexit->geometry(), QRect(592, 448, 75, 25));
     QCOMPARE(w.windowTitle(), QStringLiteral("Pavoline家庭理财通V1.0"));
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    // A system menu, a minimise button and a close box, which a window manager that honours the hints shows.
+    QVERIFY(w.windowFlags() & Qt::CustomizeWindowHint);
+    QVERIFY(w.windowFlags() & Qt::WindowSystemMenuHint);
+    QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
     // Everything of the grid box fits inside it.
     for (QWidget* child : w.sGroupBox3->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         QVERIFY2(w.sGroupBox3->rect().contains(child->geometry()), qPrintable(child->objectName()));
@@ -228,12 +251,14 @@ void TestMainWindowView::stepButtonsLoadTheNewDay() {
     fixture.Exec("insert into tbl_record(Redate, R4_chefei, R_heji) values('2026-02-28', 12, 12)");
     auto w = ShownMainWindow();
     w->sMonthCalendar1->SetDate(QDate(2026, 1, 31));
-    int statements = 0;
+    QStringList statements;
     {
-        auto counting = Query::TheRecorder().Replace([&](const QString&, const QVariantMap&) { ++statements; });
+        auto counting =
+            Query::TheRecorder().Replace([&](const QString& sql, const QVariantMap&) { statements << sql; });
         w->sMonthCalendar1->findChild<QToolButton*>("monthForward")->click();
     }
-    QCOMPARE(statements, 1); // one change, one load
+    // One change: one load, and the new month's marks.
+    QCOMPARE(statements, (QStringList{Sql::LoadDay, Sql::RecordedDays}));
     QCOMPARE(w->findChild<QLineEdit*>("s4_chefei")->text(), QStringLiteral("12.0"));
     QCOMPARE(w->sHeji->text(), QStringLiteral("\uFFE5") + "12.0");
 }
@@ -276,6 +301,77 @@ void TestMainWindowView::loadFailureKeepsView() {
     QCOMPARE(Boxes().History().size(), 1);
     QCOMPARE(Boxes().History().front().icon, BoxIcon::Error);
     QCOMPARE(w->AmountEdit(0)->text(), QStringLiteral("7.0"));
+}
+
+void TestMainWindowView::recordedDaysInBold() {
+    LedgerFixture fixture;
+    // March 2026 begins on a Sunday: its page shows from 22 February to 4 April.
+    for (const char* day : {"2026-02-28", "2026-03-01", "2026-03-15", "2026-04-02", "2026-05-20"})
+        fixture.Exec("insert into tbl_record(Redate, R_heji) values(?, 1)", {QString::fromLatin1(day)});
+    auto w = ShownMainWindow(QDate(2026, 3, 10));
+    QCOMPARE(BoldDays(*w),
+             (QList<QDate>{QDate(2026, 2, 28), QDate(2026, 3, 1), QDate(2026, 3, 15), QDate(2026, 4, 2)}));
+    QVERIFY(!Bold(*w, QDate(2026, 3, 10)));
+
+    // A save marks its day at once.
+    w->AmountEdit(0)->setText("12");
+    w->btnsave->click();
+    QVERIFY(Bold(*w, QDate(2026, 3, 10)));
+
+    // Another month: its own saved days, and the earlier marks are gone.
+    w->sMonthCalendar1->SetDate(QDate(2026, 5, 2));
+    QCOMPARE(BoldDays(*w), QList<QDate>{QDate(2026, 5, 20)});
+
+    // A failed save marks nothing.
+    fixture.Exec("create trigger refuse before insert on tbl_record begin select raise(abort, 'full'); end");
+    w->btnsave->click();
+    QCOMPARE(BoldDays(*w), QList<QDate>{QDate(2026, 5, 20)});
+
+    // After system initialisation no day is saved, and none is marked.
+    Boxes().SetNextAnswer(BoxAnswer::Yes);
+    w->N2->trigger();
+    QCOMPARE(BoldDays(*w), QList<QDate>{});
+    w->sMonthCalendar1->SetDate(QDate(2026, 3, 10));
+    QCOMPARE(BoldDays(*w), QList<QDate>{});
+}
+
+void TestMainWindowView::monthReadOncePerMonthShown_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("monthReads");
+    QTest::newRow("another day of the month") << "date" << QDate(2026, 3, 31) << 0;
+    QTest::newRow("the same day again") << "date" << QDate(2026, 3, 10) << 0;
+    QTest::newRow("a day of the next month") << "date" << QDate(2026, 4, 1) << 1;
+    QTest::newRow("the same day a year on") << "date" << QDate(2027, 3, 10) << 1;
+    QTest::newRow("month step") << "monthForward" << QDate(2026, 4, 10) << 1;
+    QTest::newRow("year step") << "yearBack" << QDate(2025, 3, 10) << 1;
+    QTest::newRow("a greyed day of the month before") << "grid" << QDate(2026, 2, 28) << 1;
+}
+
+void TestMainWindowView::monthReadOncePerMonthShown() {
+    QFETCH(QString, way);
+    QFETCH(QDate, to);
+    QFETCH(int, monthReads);
+    LedgerFixture fixture;
+    fixture.Exec("insert into tbl_record(Redate, R_heji) values('2026-04-01', 1)");
+    auto w = ShownMainWindow(QDate(2026, 3, 10));
+    QStringList statements;
+    {
+        auto recording =
+            Query::TheRecorder().Replace([&](const QString& sql, const QVariantMap&) { statements << sql; });
+        if (way == "date")
+            w->sMonthCalendar1->SetDate(to);
+        else if (way == "grid")
+            w->sMonthCalendar1->Grid()->setSelectedDate(to);
+        else
+            w->sMonthCalendar1->findChild<QToolButton*>(way)->click();
+    }
+    QCOMPARE(w->sMonthCalendar1->Date(), to);
+    QCOMPARE(statements.count(Sql::RecordedDays), monthReads);
+    // The day's own load is one statement, whatever the month does.
+    QCOMPARE(statements.count(Sql::LoadDay), to == QDate(2026, 3, 10) ? 0 : 1);
+    // 1 April is on the pages of March and April 2026 only.
+    QCOMPARE(Bold(*w, QDate(2026, 4, 1)), to.year() == 2026 && (to.month() == 3 || to.month() == 4));
 }
 
 VANTORA_TEST_MAIN(TestMainWindowView)

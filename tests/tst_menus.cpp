@@ -13,7 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,9 +24,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,6 +48,29 @@ QStringList Items(QMenu* menu) {
     }
     return items;
 }
+
+// The permission bits of a file, as the system has them.
+int Mode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// An environment variable set for as long as it lives.
+struct EnvironmentScope {
+    QByteArray name;
+    QByteArray before;
+    bool wasSet;
+    EnvironmentScope(const char* variable, const QString& value)
+        : name(variable), before(qgetenv(variable)), wasSet(qEnvironmentVariableIsSet(variable)) {
+        qputenv(variable, value.toLocal8Bit());
+    }
+    ~EnvironmentScope() {
+        if (wasSet)
+            qputenv(name.constData(), before);
+        else
+            qunsetenv(name.constData());
+    }
+};
 
 // Programs present by name, and the commands started instead of starting them, while it lives.
 struct LauncherSeams {
@@ -158,7 +188,8 @@ void TestMenus::initialisationFailure() {
 void TestMenus::exitQuestion_data() {
     QTest::addColumn<QString>("way");
     QTest::addColumn<bool>("yes");
-    for (const char* way : {"button", "menu", "close box"}) {
+    // "window manager": the close box or Alt+F4 as the desktop delivers them, a spontaneous close of the window.
+    for (const char* way : {"button", "menu", "close box", "window manager"}) {
         QTest::addRow("%s, Yes", way) << QString::fromLatin1(way) << true;
         QTest::addRow("%s, No", way) << QString::fromLatin1(way) << false;
     }
@@ -171,18 +202,23 @@ void TestMenus::exitQuestion() {
     auto w = ShownMainWindow();
     w->AmountEdit(4)->setText("42");
     Boxes().SetNextAnswer(yes ? BoxAnswer::Yes : BoxAnswer::No);
-    if (way == "button")
+    if (way == "button") {
         w->btnexit->click();
-    else if (way == "menu")
+    } else if (way == "menu") {
         w->N4->trigger();
-    else
+    } else if (way == "close box") {
         w->close();
+    } else {
+        QCloseEvent close;
+        QApplication::sendEvent(w->windowHandle(), &close);
+        QCOMPARE(close.isAccepted(), yes);
+    }
     // One question per way out.
     QCOMPARE(Boxes().Texts(), QStringList{kExitQuestion});
     QCOMPARE(Boxes().History().front().icon, BoxIcon::Question);
     QCOMPARE(Boxes().History().front().buttons, BoxButtons::YesNo);
     QCOMPARE(TerminationRequested(), yes);
-    if (way == "close box")
+    if (way == "close box" || way == "window manager")
         QCOMPARE(w->isVisible(), !yes);
     if (!yes) {
         QVERIFY(w->isVisible());
@@ -276,27 +312,59 @@ void TestMenus::toolPrograms() {
 
 void TestMenus::toolMenuItems() {
     LedgerFixture fixture;
+    QTemporaryDir data;
+    QTemporaryDir temp;
+    const EnvironmentScope dataHome("XDG_DATA_HOME", data.path());
+    const EnvironmentScope tempFolder("TMPDIR", temp.path());
+    const QString notesFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/notes";
+    QVERIFY(notesFolder.startsWith(data.path()));
     auto w = ShownMainWindow();
     {
-        // Only the opener of files: it gets an empty text file, which opens in the desktop's editor.
+        // Only the opener of files: it gets a new, empty text file of the user's own, which opens in the
+        // desktop's editor; never a fixed name in the shared temp folder.
         LauncherSeams seams({"xdg-open", "galculator"});
         w->N15->trigger();
+        w->N15->trigger();
         w->N16->trigger();
-        QCOMPARE(seams.started.size(), 2);
+        QCOMPARE(seams.started.size(), 3);
         QCOMPARE(seams.started[0].program, QStringLiteral("/usr/bin/xdg-open"));
         QCOMPARE(seams.started[0].arguments.size(), 1);
-        QVERIFY(seams.started[0].arguments[0].endsWith(".txt"));
-        QVERIFY(QFile::exists(seams.started[0].arguments[0]));
-        QCOMPARE(seams.started[1].program, QStringLiteral("/usr/bin/galculator"));
+        const QString notes = seams.started[0].arguments[0];
+        QVERIFY(notes.endsWith(".txt"));
+        QCOMPARE(QFileInfo(notes).absolutePath(), notesFolder);
+        QVERIFY(QFileInfo(notes).isFile());
+        QCOMPARE(QFileInfo(notes).size(), 0);
+        QCOMPARE(Mode(notes), 0600);
+        QCOMPARE(Mode(notesFolder), 0700);
+        QVERIFY(seams.started[1].arguments[0] != notes);
+        QCOMPARE(seams.started[2].program, QStringLiteral("/usr/bin/galculator"));
+        // Nothing in the shared temp folder.
+        QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
     }
+    QVERIFY(Boxes().History().isEmpty());
     {
-        // Nothing to start: silent.
+        // Nothing to start: a box says so.
         LauncherSeams seams({});
         w->N15->trigger();
         w->N16->trigger();
         QVERIFY(seams.started.isEmpty());
+        QCOMPARE(Boxes().Texts(), (QStringList{QStringLiteral("没有找到可用的文本编辑器，无法打开记事本。"),
+                                               QStringLiteral("没有找到可用的计算器程序，无法打开计算器。")}));
+        for (const ShownBox& box : Boxes().History()) {
+            QCOMPARE(box.icon, BoxIcon::Information);
+            QCOMPARE(box.caption, QStringLiteral("系统提示"));
+        }
     }
-    QVERIFY(Boxes().History().isEmpty());
+    Boxes().Clear();
+    {
+        // Found but not started: the standard error box names the program.
+        LauncherSeams seams({"kcalc"});
+        auto failing = Launcher::TheStarter().Replace([](const Launcher::Command&) { return false; });
+        w->N16->trigger();
+        QCOMPARE(Boxes().Texts(), QStringList{QStringLiteral("无法启动程序“/usr/bin/kcalc”。")});
+        QCOMPARE(Boxes().History().front().icon, BoxIcon::Error);
+    }
 }
 
 void TestMenus::banner_data() {

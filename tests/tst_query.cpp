@@ -1,4 +1,5 @@
 // The query window: range list and sums, charts, chart picture.
+#include "kit/QtBoxes.h"
 #include "query/CategoryChart.h"
 #include "query/DateField.h"
 #include "query/SearchListModel.h"
@@ -11,18 +12,25 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <memory>
 
@@ -90,6 +98,7 @@ private slots:
 
     void pictureIsAlwaysTheBmpOfThePie();
     void pictureToAnUncreatableFileShowsTheError();
+    void pictureDialogSpeaksChinese();
 
 private:
     std::unique_ptr<LedgerFixture> f;
@@ -558,6 +567,78 @@ void TestQuery::pictureToAnUncreatableFileShowsTheError() {
     QVERIFY2(box.text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)), qPrintable(box.text));
     QVERIFY(box.text.size() > QStringLiteral("Cannot create file \"%1\". .").arg(path).size());
     QVERIFY(w->isVisible());
+}
+
+void TestQuery::pictureDialogSpeaksChinese() {
+    Open();
+    w->sPageControl1->setCurrentWidget(w->sTabSheet2);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("账单")));
+    {
+        QFile picture(dir.filePath(QStringLiteral("饼形图.bmp")));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write(QByteArray(5000, 'x'));
+    }
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    // Mnemonics such as "(&S)" are the only Latin letters a Chinese label carries.
+    auto words = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\(&[A-Za-z]\\)"))); };
+    QStringList seen;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        seen << dialog->windowTitle();
+        dialog->setDirectory(dir.path());
+        dialog->setNameFilter(QStringLiteral("*"));
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QAbstractItemModel* model = view ? view->model() : nullptr;
+        const QModelIndex root = view ? view->rootIndex() : QModelIndex();
+        if (model && QTest::qWaitFor([&] { return model->rowCount(root) == 2; }, 5000)) {
+            for (int row = 0; row < 2; ++row) {
+                const QString name = model->index(row, 0, root).data().toString();
+                const QFileInfo info(dir.filePath(name));
+                seen << name << model->index(row, 1, root).data().toString()
+                     << model->index(row, 2, root).data().toString() << model->index(row, 3, root).data().toString();
+                if (info.isFile())
+                    seen << chinese.formattedDataSize(info.size());
+                seen << chinese.toString(info.lastModified(), QLocale::ShortFormat);
+            }
+            // The date column shows the whole date.
+            const QString date = model->index(0, 3, root).data().toString();
+            if (view->header()->sectionSize(3) < view->fontMetrics().horizontalAdvance(date))
+                seen << QStringLiteral("date cut short");
+            for (int column = 0; column < 4; ++column)
+                if (words(model->headerData(column, Qt::Horizontal).toString()).contains(latin))
+                    seen << QStringLiteral("header: ") + model->headerData(column, Qt::Horizontal).toString();
+        }
+        for (auto* label : dialog->findChildren<QLabel*>())
+            if (label->isVisibleTo(dialog) && words(label->text()).contains(latin))
+                seen << QStringLiteral("label: ") + label->text();
+        for (auto* button : dialog->findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(dialog) &&
+                (words(button->text()).contains(latin) || button->toolTip().contains(latin)))
+                seen << QStringLiteral("button: ") + button->text() + u'/' + button->toolTip();
+        dialog->reject();
+    });
+    // The program's own dialog, as the program shows it, not the tests' scripted one.
+    QtBoxPresenter qtBoxes;
+    auto real = TheBoxPresenter().Replace(&qtBoxes);
+    w->sSpeedButton3->click();
+    QVERIFY2(seen.size() == 12, qPrintable(seen.join(u'|')));
+    QCOMPARE(seen[0], QStringLiteral("另存为"));
+    // The folder and the file, each: name, size, kind, date as shown; then the size and date in Chinese.
+    const int folder = seen[1] == QStringLiteral("账单") ? 1 : 7;
+    const int file = folder == 1 ? 6 : 1;
+    QCOMPARE(seen[folder + 2], QStringLiteral("文件夹"));
+    QCOMPARE(seen[folder + 3], seen[folder + 4]);
+    QVERIFY2(!seen[folder + 3].contains(latin), qPrintable(seen[folder + 3]));
+    QCOMPARE(seen[file], QStringLiteral("饼形图.bmp"));
+    QCOMPARE(seen[file + 1], seen[file + 4]);
+    QCOMPARE(seen[file + 3], seen[file + 5]);
+    QVERIFY(!seen.join(u'|').contains(QStringLiteral("date cut short")));
 }
 
 VANTORA_TEST_MAIN(TestQuery)

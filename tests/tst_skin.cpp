@@ -4,9 +4,11 @@
 #include "ledger/Un_FrmMain.h"
 #include "query/DateField.h"
 #include "skin/Profile.h"
+#include "skin/RunFolder.h"
 #include "skin/SkinPack.h"
 #include "skin/SkinSheet.h"
 #include "skin/TsSkinManager.h"
+#include "store/FileRead.h"
 #include "store/Un_function.h"
 #include "support/Fixture.h"
 
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -34,6 +37,11 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString SourceSkins() {
@@ -68,6 +76,70 @@ QByteArray U32(quint32 v) {
         out.append(char((v >> (8 * i)) & 0xFF));
     return out;
 }
+
+// One entry of a packed skin written by hand: its name, the size it declares, its deflated bytes.
+QByteArray Entry(const QByteArray& name, quint32 size, const QByteArray& deflated) {
+    QByteArray e;
+    e.append(char(name.size() & 0xFF)).append(char(name.size() >> 8)).append(name);
+    return e + U32(size) + U32(quint32(deflated.size())) + deflated;
+}
+
+QByteArray Deflated(const QByteArray& bytes) {
+    return qCompress(bytes, 9).mid(4); // the zlib stream without Qt's size prefix
+}
+
+// A file of that size that takes no room on the disk.
+void WriteSparse(const QString& path, qint64 size) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.resize(size));
+}
+
+void MakePipe(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+int Mode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// The numbered sub-folders of this run's folder: one per unpacking.
+int Unpackings() {
+    if (!RunFolder::Exists())
+        return 0;
+    return static_cast<int>(QDir(RunFolder::Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The id of a process that has ended.
+qint64 EndedProcess() {
+    QProcess process;
+    process.start(QStringLiteral("/bin/true"), {});
+    if (!process.waitForStarted())
+        return 0;
+    const qint64 pid = process.processId();
+    process.waitForFinished();
+    return pid;
+}
+
+// An environment variable set for as long as it lives.
+struct EnvironmentScope {
+    QByteArray name;
+    QByteArray before;
+    bool wasSet;
+    EnvironmentScope(const char* variable, const QString& value)
+        : name(variable), before(qgetenv(variable)), wasSet(qEnvironmentVariableIsSet(variable)) {
+        qputenv(variable, value.toLocal8Bit());
+    }
+    ~EnvironmentScope() {
+        if (wasSet)
+            qputenv(name.constData(), before);
+        else
+            qunsetenv(name.constData());
+    }
+};
 } // namespace
 
 class TestSkin : public QObject {
@@ -100,6 +172,18 @@ private slots:
     void hostileSkinLeavesTextsLimitsAndLoginIntact();
     void shippedSkinsShowTheirCalendarArrows_data();
     void shippedSkinsShowTheirCalendarArrows();
+
+    void readsOnlyRegularFilesOfBoundedSize_data();
+    void readsOnlyRegularFilesOfBoundedSize();
+    void sheetsWithByteOrderMarks_data();
+    void sheetsWithByteOrderMarks();
+    void packedSkinLimits_data();
+    void packedSkinLimits();
+    void folderSkinLimits_data();
+    void folderSkinLimits();
+    void packedSkinUnpackedOncePerRun();
+    void leftoverRunFolders_data();
+    void leftoverRunFolders();
 };
 
 void TestSkin::profileValue_data() {
@@ -127,6 +211,15 @@ void TestSkin::profileValue_data() {
     QTest::newRow("first section wins") << QByteArray("[skin]\nother=1\n[x]\n[skin]\nname=B\n") << fallback;
     QTest::newRow("later section") << QByteArray("[x]\nname=A\n[skin]\nname=B\n") << "B";
     QTest::newRow("chinese utf-8") << QStringLiteral("[skin]\nname=琥珀\n").toUtf8() << QStringLiteral("琥珀");
+    // Notepad's "Unicode" is UTF-16 LE with a byte-order mark; its "Unicode big endian" is UTF-16 BE.
+    for (const auto& [row, encoding] : {std::pair{"utf-16 le with a mark", QStringConverter::Utf16LE},
+                                        std::pair{"utf-16 be with a mark", QStringConverter::Utf16BE},
+                                        std::pair{"utf-32 le with a mark", QStringConverter::Utf32LE}}) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        QTest::newRow(row) << QByteArray(encoder(QStringLiteral("[skin]\r\nname=琥珀\r\n"))) << QStringLiteral("琥珀");
+    }
+    QTest::newRow("utf-8 bom, chinese") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("[skin]\nname=琥珀\n").toUtf8()
+                                        << QStringLiteral("琥珀");
     QStringEncoder gbk("GB18030");
     if (gbk.isValid())
         QTest::newRow("chinese gb18030") << QByteArray(gbk(QStringLiteral("[skin]\nname=琥珀\n")))
@@ -610,6 +703,312 @@ void TestSkin::shippedSkinsShowTheirCalendarArrows() {
                                    : QIcon(SourceSkins() + name + u'/' + QLatin1String(arrow.picture));
         QCOMPARE(shown, expected.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
     }
+}
+
+void TestSkin::readsOnlyRegularFilesOfBoundedSize_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("check"); // FileCheck
+    QTest::newRow("small file") << "small" << int(FileCheck::Read);
+    QTest::newRow("empty file") << "empty" << int(FileCheck::Read);
+    QTest::newRow("exactly the limit") << "limit" << int(FileCheck::Read);
+    QTest::newRow("one byte over") << "over" << int(FileCheck::TooLarge);
+    QTest::newRow("large sparse file") << "sparse" << int(FileCheck::TooLarge);
+    QTest::newRow("link to a file") << "link" << int(FileCheck::Read);
+    QTest::newRow("missing") << "missing" << int(FileCheck::Missing);
+    QTest::newRow("dangling link") << "dangling" << int(FileCheck::Missing);
+    QTest::newRow("folder") << "folder" << int(FileCheck::NotRegular);
+    QTest::newRow("pipe") << "pipe" << int(FileCheck::NotRegular);
+    QTest::newRow("link to a pipe") << "pipe link" << int(FileCheck::NotRegular);
+    QTest::newRow("link to /dev/zero") << "zero" << int(FileCheck::NotRegular);
+    QTest::newRow("/dev/zero itself") << "/dev/zero" << int(FileCheck::NotRegular);
+    // A file that says it is empty and is not: read to its end, within the limit.
+    QTest::newRow("/proc file") << "/proc/self/status" << int(FileCheck::Read);
+}
+
+void TestSkin::readsOnlyRegularFilesOfBoundedSize() {
+    QFETCH(QString, kind);
+    QFETCH(int, check);
+    constexpr qint64 limit = 1000;
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("config.ini"));
+    QByteArray bytes;
+    if (kind == u"small" || kind == u"link")
+        bytes = "[skin]\nname=Walnut\n";
+    else if (kind == u"limit")
+        bytes = QByteArray(limit, 'a');
+    else if (kind == u"over")
+        bytes = QByteArray(limit + 1, 'a');
+    if (kind == u"small" || kind == u"empty" || kind == u"limit" || kind == u"over")
+        WriteFile(path, bytes);
+    else if (kind == u"sparse")
+        WriteSparse(path, qint64(1) << 40);
+    else if (kind == u"link") {
+        WriteFile(dir.filePath(QStringLiteral("real.ini")), bytes);
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("real.ini")), path));
+    } else if (kind == u"dangling")
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.ini")), path));
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == u"pipe")
+        MakePipe(path);
+    else if (kind == u"pipe link") {
+        MakePipe(dir.filePath(QStringLiteral("pipe")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("pipe")), path));
+    } else if (kind == u"zero")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (kind.startsWith(u'/'))
+        path = kind;
+    const qint64 pathLimit = kind == u"/proc/self/status" ? 64 * 1024 : limit;
+
+    QCOMPARE(int(CheckRegularFile(path, pathLimit)), kind == u"/proc/self/status" ? int(FileCheck::Read) : check);
+    const FileContents contents = ReadRegularFile(path, pathLimit);
+    QCOMPARE(int(contents.check), check);
+    if (contents.check != FileCheck::Read)
+        QVERIFY(contents.bytes.isEmpty());
+    else if (kind.startsWith(u'/'))
+        QVERIFY(contents.bytes.contains("Name:"));
+    else
+        QCOMPARE(contents.bytes, bytes);
+}
+
+void TestSkin::sheetsWithByteOrderMarks_data() {
+    QTest::addColumn<int>("encoding"); // QStringConverter::Encoding
+    QTest::addColumn<bool>("packedSkin");
+    for (bool packedSkin : {false, true}) {
+        const char* form = packedSkin ? "packed" : "folder";
+        QTest::addRow("%s, utf-8 with a mark", form) << int(QStringConverter::Utf8) << packedSkin;
+        QTest::addRow("%s, utf-16 le with a mark", form) << int(QStringConverter::Utf16LE) << packedSkin;
+        QTest::addRow("%s, utf-16 be with a mark", form) << int(QStringConverter::Utf16BE) << packedSkin;
+    }
+}
+
+void TestSkin::sheetsWithByteOrderMarks() {
+    QFETCH(int, encoding);
+    QFETCH(bool, packedSkin);
+    LedgerFixture fx(false);
+    const QString sheet = QStringLiteral("/* 琥珀 */ QDialog { background-image: url(pics/ground.png); }");
+    QStringEncoder encoder(QStringConverter::Encoding(encoding), QStringConverter::Flag::WriteBom);
+    const QList<SkinEntry> skin{{QStringLiteral("Options.dat"), encoder(sheet)},
+                                {QStringLiteral("pics/ground.png"), QByteArray("picture")}};
+    const QString skinDir = fx.Dir() + QStringLiteral("skin/");
+    if (packedSkin)
+        WriteFile(skinDir + QStringLiteral("Topaz.asz"), SkinPack::Pack(skin));
+    else
+        SkinPack::WriteFolder(skin, skinDir + QStringLiteral("Topaz"));
+    TsSkinManager manager;
+    SelectSkin(manager);
+    QVERIFY(manager.Active());
+    // Decoded, and the mark itself is no part of the sheet.
+    QVERIFY2(qApp->styleSheet().startsWith(QStringLiteral("/* 琥珀 */ QDialog")), qPrintable(qApp->styleSheet()));
+}
+
+void TestSkin::packedSkinLimits_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    const QByteArray magic(SkinPack::kMagic, sizeof SkinPack::kMagic);
+    const QByteArray sheet = "QDialog {}";
+    const QByteArray mib = Deflated(QByteArray(1 << 20, '\0'));
+    const QByteArray eightMib = Deflated(QByteArray(8 << 20, '\0'));
+    const QByteArray sixtyFourMib = Deflated(QByteArray(64 << 20, '\0'));
+    QTest::newRow("sheet of 1 MiB") << magic + U32(1) + Entry("Options.dat", 1 << 20, mib) << true;
+    QTest::newRow("sheet over 1 MiB") << magic + U32(1) +
+                                             Entry("Options.dat", (1 << 20) + 1,
+                                                   Deflated(QByteArray((1 << 20) + 1, '\0')))
+                                      << false;
+    QTest::newRow("picture of 8 MiB") << magic + U32(2) + Entry("Options.dat", sheet.size(), Deflated(sheet)) +
+                                             Entry("a.png", 8 << 20, eightMib)
+                                      << true;
+    QTest::newRow("picture over 8 MiB") << magic + U32(2) + Entry("Options.dat", sheet.size(), Deflated(sheet)) +
+                                               Entry("a.png", (8 << 20) + 1, Deflated(QByteArray((8 << 20) + 1, 'x')))
+                                        << false;
+    // 48 entries of 64 MiB: 3 GB once inflated, refused by the first entry's declared size.
+    QByteArray bomb = magic + U32(48);
+    for (int i = 0; i < 48; ++i)
+        bomb += Entry("p" + QByteArray::number(i) + ".png", 64 << 20, sixtyFourMib);
+    QTest::newRow("48 entries of 64 MiB") << bomb << false;
+    // Within every entry's limit, over the total: refused before any is inflated.
+    QByteArray total = magic + U32(9);
+    for (int i = 0; i < 9; ++i)
+        total += Entry("p" + QByteArray::number(i) + ".png", 8 << 20, eightMib);
+    QTest::newRow("9 pictures of 8 MiB") << total << false;
+    QByteArray exact = magic + U32(8) + Entry("Options.dat", 1 << 20, mib);
+    for (int i = 0; i < 7; ++i)
+        exact += Entry("p" + QByteArray::number(i) + ".png", i == 6 ? 7 << 20 : 8 << 20,
+                       i == 6 ? Deflated(QByteArray(7 << 20, '\0')) : eightMib);
+    QTest::newRow("exactly 64 MiB in all") << exact << true;
+    // A stream that inflates to more than the entry declares stops at the declared size.
+    QTest::newRow("declares 1 KiB, holds 64 MiB") << magic + U32(1) + Entry("Options.dat", 1024, sixtyFourMib) << false;
+    QByteArray many = magic + U32(4097);
+    for (int i = 0; i < 4097; ++i)
+        many += Entry("p" + QByteArray::number(i), 0, Deflated(QByteArray()));
+    QTest::newRow("4097 entries") << many << false;
+}
+
+void TestSkin::packedSkinLimits() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QList<SkinEntry> entries;
+    try {
+        entries = SkinPack::Unpack(bytes, QStringLiteral("Topaz.asz"));
+        QVERIFY(valid);
+    } catch (const VError& e) {
+        QVERIFY2(!valid, qPrintable(e.Text()));
+        QVERIFY(e.Text().contains(QStringLiteral("Topaz.asz")));
+        return;
+    }
+    // What loads packs again, and what does not cannot be packed.
+    QCOMPARE(SkinPack::Unpack(SkinPack::Pack(entries), QStringLiteral("again")).size(), entries.size());
+    entries.append({QStringLiteral("one-more.png"), QByteArray((8 << 20) + 1, 'x')});
+    QVERIFY_THROWS_EXCEPTION(VError, SkinPack::Pack(entries));
+}
+
+void TestSkin::folderSkinLimits_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("within");
+    QTest::newRow("as shipped") << "" << true;
+    QTest::newRow("picture a pipe") << "pipe" << false;
+    QTest::newRow("picture a pipe in a sub-folder") << "deep pipe" << false;
+    QTest::newRow("picture a link to /dev/zero") << "zero" << false;
+    QTest::newRow("picture of 9 MiB") << "large picture" << false;
+    QTest::newRow("sheet of 2 MiB") << "large sheet" << false;
+    QTest::newRow("4097 files") << "many" << false;
+    QTest::newRow("a dangling link") << "dangling" << true;
+    QTest::newRow("a link to a folder is not walked") << "folder link" << true;
+}
+
+void TestSkin::folderSkinLimits() {
+    QFETCH(QString, kind);
+    QFETCH(bool, within);
+    LedgerFixture fx(false);
+    const QString folder = fx.Dir() + QStringLiteral("skin/Walnut/");
+    SkinPack::WriteFolder(SkinPack::ReadFolder(SourceSkins() + QStringLiteral("Walnut")), folder);
+    WriteFile(fx.Dir() + QStringLiteral("config.ini"), "[skin]\nname=Walnut\n");
+    if (kind == u"pipe")
+        MakePipe(folder + QStringLiteral("extra.png"));
+    else if (kind == u"deep pipe")
+        MakePipe(folder + QStringLiteral("a/b/extra.png"));
+    else if (kind == u"zero")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("extra.png")));
+    else if (kind == u"large picture")
+        WriteSparse(folder + QStringLiteral("button.png"), qint64(9) << 20);
+    else if (kind == u"large sheet")
+        WriteFile(folder + QStringLiteral("Options.dat"), QByteArray(2 << 20, ' '));
+    else if (kind == u"many")
+        for (int i = 0; i < 4097; ++i)
+            WriteFile(folder + QStringLiteral("many/%1.png").arg(i), QByteArray());
+    else if (kind == u"dangling")
+        QVERIFY(QFile::link(folder + QStringLiteral("gone.png"), folder + QStringLiteral("extra.png")));
+    else if (kind == u"folder link")
+        QVERIFY(QFile::link(QStringLiteral("/"), folder + QStringLiteral("root")));
+    QCOMPARE(SkinPack::FolderWithinLimits(folder), within);
+    TsSkinManager manager;
+    SelectSkin(manager);
+    // A skin beyond its limits is no skin: the standard look, without a word.
+    QCOMPARE(manager.Active(), within);
+    QCOMPARE(SkinEngine::AppliedSkin(), within ? QStringLiteral("Walnut") : QString());
+    QVERIFY(Boxes().History().isEmpty());
+}
+
+void TestSkin::packedSkinUnpackedOncePerRun() {
+    LedgerFixture fx;
+    PlacePackedSkin(fx.Dir() + QStringLiteral("skin/"), QStringLiteral("Topaz"), QStringLiteral("first"));
+    const int before = Unpackings();
+    {
+        // The login and the main window each activate the skin; the packed file is unpacked once.
+        TFrmLogin login;
+        TFrmMain main;
+        QVERIFY(login.sSkinManager2->Active());
+        QVERIFY(main.sSkinManager1->Active());
+    }
+    QCOMPARE(Unpackings(), before + 1);
+    const QString folder = RunFolder::Path();
+    QVERIFY(folder.startsWith(QDir::tempPath() + u'/'));
+    QVERIFY(
+        QDir(folder).dirName().startsWith(QStringLiteral("vantora-skin-%1-").arg(QCoreApplication::applicationPid())));
+    QCOMPARE(Mode(folder), 0700);
+    QVERIFY(qApp->styleSheet().contains(QStringLiteral("/* first */")));
+    QVERIFY(qApp->styleSheet().contains(folder));
+
+    // Another packed file in its place is unpacked anew, beside the first: pictures still shown stay.
+    PlacePackedSkin(fx.Dir() + QStringLiteral("skin/"), QStringLiteral("Topaz"), QStringLiteral("second one"));
+    TsSkinManager again;
+    SelectSkin(again);
+    QCOMPARE(Unpackings(), before + 2);
+    QVERIFY(qApp->styleSheet().contains(QStringLiteral("/* second one */")));
+}
+
+void TestSkin::leftoverRunFolders_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("killed run, lock free") << "lock free" << true;
+    QTest::newRow("killed before its lock") << "no lock" << true;
+    QTest::newRow("run alive, lock held") << "lock held" << false;
+    QTest::newRow("run alive before its lock") << "alive" << false;
+    QTest::newRow("a link to a folder") << "link" << false;
+    QTest::newRow("a file of that name") << "file" << false;
+    QTest::newRow("another user's folder") << "other user" << false;
+    QTest::newRow("no process in the name") << "no pid" << false;
+    QTest::newRow("an older program's name") << "old name" << false;
+    QTest::newRow("another prefix") << "other prefix" << false;
+}
+
+void TestSkin::leftoverRunFolders() {
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    if (kind == u"other user" && ::geteuid() != 0)
+        QSKIP("making another user's folder needs root");
+    QTemporaryDir temp;
+    QTemporaryDir elsewhere;
+    const EnvironmentScope tempFolder("TMPDIR", temp.path());
+    QCOMPARE(QDir::tempPath(), QDir(temp.path()).canonicalPath());
+    const qint64 ended = EndedProcess();
+    QVERIFY(ended > 0);
+    QProcess alive;
+    alive.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    QVERIFY(alive.waitForStarted());
+    struct Stop {
+        QProcess& p;
+        ~Stop() {
+            p.kill();
+            p.waitForFinished();
+        }
+    } stop{alive};
+
+    QString name = QStringLiteral("vantora-skin-%1-AbC123").arg(kind == u"alive" ? alive.processId() : ended);
+    if (kind == u"no pid")
+        name = QStringLiteral("vantora-skin-x-AbC123");
+    else if (kind == u"old name")
+        name = QStringLiteral("vantora-skin-AbC123");
+    else if (kind == u"other prefix")
+        name = QStringLiteral("vantora-export-%1-AbC123").arg(ended);
+    const QString path = temp.filePath(name);
+    int held = -1;
+    if (kind == u"link") {
+        WriteFile(elsewhere.filePath(QStringLiteral("keep.png")), "picture");
+        QVERIFY(QFile::link(elsewhere.path(), path));
+    } else if (kind == u"file") {
+        WriteFile(path, "not a folder");
+    } else {
+        WriteFile(path + QStringLiteral("/1/Options.dat"), "QDialog {}");
+        if (kind != u"no lock" && kind != u"alive") {
+            WriteFile(path + QStringLiteral("/.lock"), QByteArray());
+            if (kind == u"lock held") {
+                held = ::open(QFile::encodeName(path + QStringLiteral("/.lock")).constData(), O_RDWR | O_CLOEXEC);
+                QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+            }
+        }
+        if (kind == u"other user")
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+
+    const int count = RunFolder::RemoveLeftovers();
+    if (held >= 0)
+        ::close(held);
+    QCOMPARE(count, removed ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+    // What a link points to is never touched.
+    if (kind == u"link")
+        QVERIFY(QFile::exists(elsewhere.filePath(QStringLiteral("keep.png"))));
 }
 
 VANTORA_TEST_MAIN(TestSkin)

@@ -26,9 +26,9 @@ private slots:
 };
 
 void TestStatements::everyStatementIsFixedAndBindsItsValues() {
-    QSet<QString> known{Sql::LoginCheck, Sql::PasswordCheck, Sql::PasswordUpdate, Sql::LoadDay,
-                        Sql::LookUpDay,  Sql::DeleteAllDays, Sql::RandomTip,      Sql::RangeRows,
-                        Sql::RangeTotal, Sql::UpdateDay(),   Sql::InsertDay(),    Sql::CategorySums()};
+    QSet<QString> known{Sql::LoginCheck,    Sql::PasswordCheck,  Sql::PasswordUpdate, Sql::LoadDay,    Sql::LookUpDay,
+                        Sql::DeleteAllDays, Sql::RandomTip,      Sql::RangeRows,      Sql::RangeTotal, Sql::UpdateDay(),
+                        Sql::InsertDay(),   Sql::CategorySums(), Sql::RecordedDays};
     for (const ExpenseCategory& c : Categories())
         known.insert(Sql::RangeColumnSum(c.Column()));
 

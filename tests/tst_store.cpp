@@ -113,6 +113,14 @@ void TestStore::standardErrorText_data() {
     QTest::newRow("digit sorts after point") << "code 5"
                                              << "code 5.";
     QTest::newRow("Chinese") << QStringLiteral("金额超出范围") << QStringLiteral("金额超出范围.");
+    // A Chinese sentence that has ended takes no ASCII point after its own.
+    QTest::newRow("full-width full stop") << QStringLiteral("本日合计超出了可保存的范围，本日未保存。")
+                                          << QStringLiteral("本日合计超出了可保存的范围，本日未保存。");
+    QTest::newRow("full-width exclamation") << QStringLiteral("保存失败！") << QStringLiteral("保存失败！");
+    QTest::newRow("full-width question") << QStringLiteral("确定吗？") << QStringLiteral("确定吗？");
+    QTest::newRow("full-width comma still gets one") << QStringLiteral("金额，") << QStringLiteral("金额，.");
+    QTest::newRow("full-width stop inside, letter last")
+        << QStringLiteral("失败。code 5") << QStringLiteral("失败。code 5.");
     QTest::newRow("empty") << ""
                            << "";
 }
