@@ -20,12 +20,14 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <unordered_map>
+#include <algorithm>
+#include <cmath>
 
 double RangeTotal = 0;
 
@@ -173,40 +175,38 @@ void TFrmSearch::SearchRecords(const QString& beginText, const QString& endText)
     struct EndUpdate {
         SearchListModel* model;
         Query& query;
+        TFrmSearch* window;
         ~EndUpdate() {
             query.Close();
             model->EndUpdate();
+            // Wide enough for what the list holds now, whatever ended the listing.
+            window->FitColumns();
         }
-    } endUpdate{listModel, query_search};
+    } endUpdate{listModel, query_search, this};
     listModel->Clear();
-
-    const QLocale locale;
-    // Amounts repeat a great deal (most are 0); each distinct one is formatted once per listing.
-    std::unordered_map<double, QString> amountTexts;
-    auto amountText = [&amountTexts](double value) -> const QString& {
-        auto found = amountTexts.find(value);
-        if (found == amountTexts.end())
-            found = amountTexts.emplace(value, AmountText(value)).first;
-        return found->second;
-    };
     while (!query_search.Eof()) {
-        const RangeDay row = ReadRangeDay(query_search);
-        QStringList texts;
-        texts.reserve(SearchListModel::kColumnCount);
-        texts << locale.toString(row.day, QLocale::ShortFormat);
-        texts << amountText(row.total);
-        for (double amount : row.amounts)
-            texts << amountText(amount);
-        listModel->AddRow(std::move(texts));
+        listModel->AddDay(ReadRangeDay(query_search));
         query_search.Next();
     }
 
     const int summary = listModel->AddRow({QStringLiteral("单项合计:")});
-    const double total = ReadRangeTotal(query_search, begin, end);
-    listModel->AppendText(summary, QStringLiteral("总:") + AmountText(total));
-    RangeTotal = total;
-    for (const ExpenseCategory& c : Categories())
-        listModel->AppendText(summary, AmountText(ReadColumnSum(query_search, c, begin, end)));
+    const RangeSums sums = ReadRangeSums(query_search, begin, end);
+    listModel->AppendText(summary, QStringLiteral("总:") + AmountText(sums.total));
+    RangeTotal = sums.total;
+    for (double sum : sums.amounts)
+        listModel->AppendText(summary, AmountText(sum));
+}
+
+void TFrmSearch::FitColumns() {
+    // A cell's text sits between the style's margins, and the grid line takes the column's last pixel.
+    const int margins = 2 * (sListView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sListView1) + 1) +
+                        (sListView1->showGrid() ? 1 : 0);
+    const QFontMetricsF metrics(sListView1->font());
+    QHeaderView* header = sListView1->horizontalHeader();
+    for (int column = 0; column < SearchListModel::kColumnCount; ++column) {
+        const int needed = static_cast<int>(std::ceil(listModel->WidestText(column, metrics))) + margins;
+        header->resizeSection(column, std::max(SearchListModel::ColumnWidth(column), needed));
+    }
 }
 
 void TFrmSearch::sPageControl1Change() {
@@ -282,7 +282,7 @@ void TFrmSearch::sSpeedButton4Click() {
 
     try {
         for (int i = 0; i < listModel->RowCount(); ++i) {
-            const QStringList& texts = listModel->RowTexts(i);
+            const QStringList texts = listModel->RowTexts(i);
             for (int column = 1; column <= SearchListModel::kColumnCount; ++column)
                 book->WorkSheets(1)->Cells(i + 2, column)->SetValue(texts.value(column - 1));
         }

@@ -120,6 +120,16 @@ double ReadColumnSum(Query& query, const ExpenseCategory& category, QDate begin,
     return query.FieldDouble(category.Column());
 }
 
+RangeSums ReadRangeSums(Query& query, QDate begin, QDate end) {
+    OpenRange(query, Sql::RangeSums(), begin, end);
+    RangeSums sums;
+    sums.total = query.FieldDouble(QStringLiteral("R_heji"));
+    const auto& categories = Categories();
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        sums.amounts[i] = query.FieldDouble(categories[i].Column());
+    return sums;
+}
+
 CategoryAmounts ReadCategorySums(Query& query, QDate begin, QDate end) {
     OpenRange(query, Sql::CategorySums(), begin, end);
     CategoryAmounts sums{};

@@ -60,5 +60,12 @@ RangeDay ReadRangeDay(const Query& query);
 double ReadRangeTotal(Query& query, QDate begin, QDate end);
 // The sum of one category's column over the range, one statement.
 double ReadColumnSum(Query& query, const ExpenseCategory& category, QDate begin, QDate end);
+// The range's summary: the sum of the day totals and the 34 category sums.
+struct RangeSums {
+    double total = 0;
+    CategoryAmounts amounts{};
+};
+// The whole summary in one statement, one pass over the range; equal to ReadRangeTotal and the 34 ReadColumnSum.
+RangeSums ReadRangeSums(Query& query, QDate begin, QDate end);
 // The 34 category sums in one statement, as the charts read them.
 CategoryAmounts ReadCategorySums(Query& query, QDate begin, QDate end);

@@ -215,15 +215,18 @@ void TestQuery::listingIssuesItsStatementsWordForWord() {
     w->dateend->SetText(QStringLiteral("2010/05/01"));
     StatementLog log;
     w->sSpeedButton1->click();
-    QCOMPARE(log.items.size(), 36);
+    // The rows, then the range total and the 34 column sums in one statement.
+    QCOMPARE(log.items.size(), 2);
     QCOMPARE(log.items[0].sql, QStringLiteral("Select * from tbl_record where 1=1 \r\nand Redate between :p1 and :p2 "
                                               "order by redate"));
-    QCOMPARE(log.items[1].sql,
-             QStringLiteral("Select sum(R_heji) as R_heji from tbl_record where Redate between :p1 and :p2"));
-    QCOMPARE(log.items[2].sql, QStringLiteral("Select sum(R1_fuzhuang) as R1_fuzhuang from tbl_record where Redate "
-                                              "between :p1 and :p2"));
-    for (int k = 0; k < kCategoryCount; ++k)
-        QCOMPARE(log.items[2 + k].sql, Sql::RangeColumnSum(Categories()[static_cast<size_t>(k)].Column()));
+    QString sums = QStringLiteral("Select sum(R_heji) as R_heji");
+    for (const ExpenseCategory& c : Categories())
+        sums += QStringLiteral(",sum(%1) as %1").arg(c.Column());
+    sums += QStringLiteral(" from tbl_record where Redate between :p1 and :p2");
+    QCOMPARE(log.items[1].sql, sums);
+    QVERIFY(log.items[1].sql.startsWith(
+        QStringLiteral("Select sum(R_heji) as R_heji,sum(R1_fuzhuang) as R1_fuzhuang,sum(R1_xiemao) as R1_xiemao,")));
+    QCOMPARE(log.items[1].sql, Sql::RangeSums());
     for (const Recorded& r : log.items) {
         QCOMPARE(r.bound.value(QStringLiteral("p1")).toString(), QStringLiteral("2010-04-01"));
         QCOMPARE(r.bound.value(QStringLiteral("p2")).toString(), QStringLiteral("2010-05-01"));

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <cstring>
 
 class TestStore : public QObject {
     Q_OBJECT
@@ -33,6 +34,8 @@ private slots:
     void fieldsReadByNameInAnyOrder();
     void rndShufflesEveryTip();
     void sumsOverNoRowsReadAsZero();
+    void oneStatementSumsEqualTheSeparateOnes_data();
+    void oneStatementSumsEqualTheSeparateOnes();
     void amountsAreStoredAsNumbersNeverText();
     void saveStatementsMatchTheirText();
     void ledgerChangedWhileRunning_data();
@@ -264,6 +267,48 @@ void TestStore::sumsOverNoRowsReadAsZero() {
     query.BindDate(QStringLiteral("p2"), QDate(2010, 12, 31));
     query.Open();
     QCOMPARE(query.FieldDouble(QStringLiteral("R_heji")), 0.0);
+}
+
+void TestStore::oneStatementSumsEqualTheSeparateOnes_data() {
+    QTest::addColumn<QDate>("begin");
+    QTest::addColumn<QDate>("end");
+    QTest::newRow("every day") << QDate(2009, 1, 1) << QDate(2012, 1, 1);
+    QTest::newRow("one day") << QDate(2010, 6, 3) << QDate(2010, 6, 3);
+    QTest::newRow("a month") << QDate(2010, 6, 1) << QDate(2010, 6, 30);
+    QTest::newRow("ends on saved days") << QDate(2010, 6, 2) << QDate(2010, 7, 31);
+    QTest::newRow("no saved day") << QDate(2011, 3, 1) << QDate(2011, 3, 31);
+    QTest::newRow("begin after end") << QDate(2010, 7, 1) << QDate(2010, 6, 1);
+    QTest::newRow("null begin") << QDate(1899, 12, 30) << QDate(2010, 6, 10);
+}
+
+void TestStore::oneStatementSumsEqualTheSeparateOnes() {
+    QFETCH(QDate, begin);
+    QFETCH(QDate, end);
+    LedgerFixture fixture;
+    const auto& c = Categories();
+    // Decimals that do not add up exactly in binary, signs, NULLs, huge and tiny amounts, a NULL total.
+    const QList<double> amounts{0.1, 0.2, 0.3, -12.25, 1e15, 3.0, 1e-9, 2.675, 99999999.99, -0.05};
+    int n = 0;
+    for (QDate day(2010, 6, 1); day <= QDate(2010, 7, 31); day = day.addDays(2), ++n) {
+        ColumnValues values;
+        for (int k = 0; k < 6; ++k) {
+            const auto category = static_cast<size_t>((n * 7 + k * 5) % kCategoryCount);
+            values << qMakePair(c[category].Column(), QVariant(amounts[(n + k) % amounts.size()]));
+        }
+        const QVariant total = n % 9 == 4 ? QVariant() : QVariant(amounts[n % amounts.size()] * 3);
+        AddDay(fixture, day, total, values);
+    }
+
+    Query query;
+    const RangeSums sums = ReadRangeSums(query, begin, end);
+    // The same numbers bit for bit, not merely close.
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const double total = ReadRangeTotal(query, begin, end);
+    QVERIFY2(same(sums.total, total), qPrintable(QString::number(sums.total, 'g', 17)));
+    for (size_t k = 0; k < c.size(); ++k) {
+        const double separate = ReadColumnSum(query, c[k], begin, end);
+        QVERIFY2(same(sums.amounts[k], separate), qPrintable(c[k].Column()));
+    }
 }
 
 void TestStore::amountsAreStoredAsNumbersNeverText() {
