@@ -82,6 +82,9 @@ void TFrmSearch::BuildListTab() {
     sTabSheet1 = new QWidget();
     sTabSheet1->setObjectName(QStringLiteral("sTabSheet1"));
     sPageControl1->addTab(sTabSheet1, QStringLiteral("数字显示"));
+    // Under a skin's style sheet the window's font stops at the tab control's page stack, and the pages, the list
+    // and its header would draw in the application's 13 px font; they take the window's font explicitly.
+    sTabSheet1->setFont(font());
 
     listModel = new SearchListModel(this);
     sListView1 = new QTableView(sTabSheet1);
@@ -102,6 +105,9 @@ void TFrmSearch::BuildListTab() {
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setHighlightSections(false);
+    sListView1->setFont(font());
+    header->setFont(font());
+    sListView1->verticalHeader()->setFont(font());
     for (int column = 0; column < SearchListModel::kColumnCount; ++column)
         header->resizeSection(column, SearchListModel::ColumnWidth(column));
     auto* fill = new QVBoxLayout(sTabSheet1);
@@ -113,6 +119,7 @@ void TFrmSearch::BuildChartTab() {
     sTabSheet2 = new QWidget();
     sTabSheet2->setObjectName(QStringLiteral("sTabSheet2"));
     sPageControl1->addTab(sTabSheet2, QStringLiteral("图形显示"));
+    sTabSheet2->setFont(font());
 
     Rb_bing = new QRadioButton(QStringLiteral("饼形图"), sTabSheet2);
     Rb_bing->setObjectName(QStringLiteral("Rb_bing"));
