@@ -7,6 +7,7 @@
 #include "platform/Spreadsheet.h"
 #include "query/CategoryChart.h"
 #include "query/DateField.h"
+#include "query/SearchListDelegate.h"
 #include "query/SearchListModel.h"
 #include "store/Catalogue.h"
 #include "store/DayRecord.h"
@@ -90,6 +91,7 @@ void TFrmSearch::BuildListTab() {
     sListView1 = new QTableView(sTabSheet1);
     sListView1->setObjectName(QStringLiteral("sListView1"));
     sListView1->setModel(listModel);
+    sListView1->setItemDelegate(new SearchListDelegate(sListView1));
     sListView1->setShowGrid(true);
     sListView1->setGridStyle(Qt::SolidLine);
     sListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -175,7 +177,6 @@ void TFrmSearch::sSpeedButton1Click() {
 void TFrmSearch::SearchRecords(const QString& beginText, const QString& endText) {
     const QDate begin = DateParam(beginText);
     const QDate end = DateParam(endText);
-    OpenRange(query_search, Sql::RangeRows, begin, end);
 
     // Whatever ends the listing, the list is redrawn once with what it holds.
     listModel->BeginUpdate();
@@ -191,10 +192,7 @@ void TFrmSearch::SearchRecords(const QString& beginText, const QString& endText)
         }
     } endUpdate{listModel, query_search, this};
     listModel->Clear();
-    while (!query_search.Eof()) {
-        listModel->AddDay(ReadRangeDay(query_search));
-        query_search.Next();
-    }
+    ReadRangeDays(query_search, begin, end, [this](const RangeDay& day) { listModel->AddDay(day); });
 
     const int summary = listModel->AddRow({QStringLiteral("单项合计:")});
     const RangeSums sums = ReadRangeSums(query_search, begin, end);

@@ -110,6 +110,29 @@ RangeDay ReadRangeDay(const Query& query) {
     return row;
 }
 
+void ReadRangeDays(Query& query, QDate begin, QDate end, const std::function<void(const RangeDay& day)>& take) {
+    query.SetSql(Sql::RangeRows);
+    BindRange(query, begin, end);
+    const auto& categories = Categories();
+    int dayColumn = -1;
+    int totalColumn = -1;
+    std::array<int, kCategoryCount> amountColumns{};
+    query.ForEachRow([&](const QueryRow& row) {
+        if (dayColumn < 0) {
+            dayColumn = row.Column(QStringLiteral("Redate"));
+            totalColumn = row.Column(QStringLiteral("R_heji"));
+            for (std::size_t i = 0; i < categories.size(); ++i)
+                amountColumns[i] = row.Column(categories[i].Column());
+        }
+        RangeDay day;
+        day.day = DateParam(row.Text(dayColumn));
+        day.total = row.Double(totalColumn);
+        for (std::size_t i = 0; i < categories.size(); ++i)
+            day.amounts[i] = row.Double(amountColumns[i]);
+        take(day);
+    });
+}
+
 double ReadRangeTotal(Query& query, QDate begin, QDate end) {
     OpenRange(query, Sql::RangeTotal, begin, end);
     return query.FieldDouble(QStringLiteral("R_heji"));

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class Query;
@@ -56,6 +57,10 @@ struct RangeDay {
 void OpenRange(Query& query, const QString& sql, QDate begin, QDate end);
 // The row the query stands on (after OpenRange with the rows statement).
 RangeDay ReadRangeDay(const Query& query);
+// Lists the range with the rows statement, handing each day to `take` in date order, read straight from SQLite
+// (a long listing's cost is SQLite's own). A row that cannot be read ends the listing with its error; the days
+// handed on before it stay handed on.
+void ReadRangeDays(Query& query, QDate begin, QDate end, const std::function<void(const RangeDay& day)>& take);
 // The sum of the day totals over the range.
 double ReadRangeTotal(Query& query, QDate begin, QDate end);
 // The sum of one category's column over the range, one statement.

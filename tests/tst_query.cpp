@@ -23,7 +23,9 @@
 #include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -131,6 +133,8 @@ private slots:
     void everyTextFitsItsColumn_data();
     void everyTextFitsItsColumn();
     void chineseInTheListKeepsSimplifiedForms();
+    void listLooksAsTheStyleDrawsIt_data();
+    void listLooksAsTheStyleDrawsIt();
 
     void chartTitlesForAKnownRange();
     void analysisRightAfterOpeningTitlesZero();
@@ -456,6 +460,51 @@ void TestQuery::chineseInTheListKeepsSimplifiedForms() {
     QVERIFY(simplified != Drawn(Face(QStringLiteral("Noto Sans CJK JP")), text));
     QCOMPARE(Drawn(w->sListView1->font(), text), simplified);
     QCOMPARE(Drawn(w->sListView1->horizontalHeader()->font(), text), simplified);
+}
+
+void TestQuery::listLooksAsTheStyleDrawsIt_data() {
+    QTest::addColumn<QString>("skin");
+    QTest::newRow("standard look") << "";
+    QTest::newRow("Topaz") << "Topaz";
+    QTest::newRow("Walnut") << "Walnut";
+}
+
+void TestQuery::listLooksAsTheStyleDrawsIt() {
+    QFETCH(QString, skin);
+    UseSkin(skin);
+    const auto& c = Categories();
+    for (int d = 0; d < 25; ++d) {
+        ColumnValues amounts;
+        for (size_t k = 0; k < c.size(); ++k)
+            amounts << qMakePair(c[k].Column(), QVariant(d == 5 ? -12345678.9 : double((k * 37 + d * 11) % 500) / 2));
+        AddDay(*f, QDate(2010, 4, 1).addDays(d), 123.4 * d, amounts);
+    }
+    Open();
+    List(QStringLiteral("2010/04/01"), QStringLiteral("2010/06/01"));
+    QTableView* view = w->sListView1;
+    // The last column made narrower than its texts: they stay inside their cells.
+    view->horizontalHeader()->resizeSection(SearchListModel::kColumnCount - 1, 30);
+    auto* ours = view->itemDelegate();
+    QStyledItemDelegate styles;
+    auto compare = [&](const char* what) {
+        QApplication::processEvents();
+        const QImage drawn = view->viewport()->grab().toImage();
+        view->setItemDelegate(&styles);
+        const QImage expected = view->viewport()->grab().toImage();
+        view->setItemDelegate(ours);
+        QVERIFY2(drawn == expected, what);
+    };
+    compare("plain rows");
+    view->selectRow(3);
+    compare("a selected row");
+    w->activateWindow();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(4, 2));
+    compare("the current cell with its focus frame");
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    compare("the summary row");
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    compare("the last columns");
 }
 
 void TestQuery::chartTitlesForAKnownRange() {
