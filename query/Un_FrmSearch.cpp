@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -33,6 +34,25 @@
 double RangeTotal = 0;
 
 namespace {
+
+// The list's header. Qt measures a section's label in bold, for sections drawn highlighted; this header highlights
+// none, and measuring 36 Chinese labels in bold loaded megabytes of the bold Chinese face for nothing else.
+class ListHeader : public QHeaderView {
+public:
+    explicit ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        if (!model())
+            return {};
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        option.fontMetrics = fontMetrics();
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+};
 
 constexpr int kStripHeight = 33;
 constexpr int kChartMargin = 30;
@@ -90,6 +110,7 @@ void TFrmSearch::BuildListTab() {
     listModel = new SearchListModel(this);
     sListView1 = new QTableView(sTabSheet1);
     sListView1->setObjectName(QStringLiteral("sListView1"));
+    sListView1->setHorizontalHeader(new ListHeader(sListView1));
     sListView1->setModel(listModel);
     sListView1->setItemDelegate(new SearchListDelegate(sListView1));
     sListView1->setShowGrid(true);

@@ -158,7 +158,8 @@ QByteArray Unzip(const QString& path, const QString& member) {
     return unzip.readAllStandardOutput();
 }
 
-// The cells of the first worksheet of an .xlsx, with the kind of each ("s" shared string, "inlineStr"...).
+// The cells of the first worksheet of an .xlsx, with the kind of each ("s" shared string, "inlineStr" a text kept
+// in the cell itself...).
 Cells ReadXlsx(const QString& path, QStringList* kinds) {
     QStringList shared;
     QXmlStreamReader strings(Unzip(path, QStringLiteral("xl/sharedStrings.xml")));
@@ -179,14 +180,16 @@ Cells ReadXlsx(const QString& path, QStringList* kinds) {
             ref = sheet.attributes().value(QStringLiteral("r")).toString();
             kind = sheet.attributes().value(QStringLiteral("t")).toString();
             *kinds << kind;
-        } else if (sheet.isStartElement() && sheet.name() == u"v") {
+        } else if (sheet.isStartElement() && (sheet.name() == u"v" || sheet.name() == u"t")) {
+            // <v> holds a value or a shared string's index, <is><t> an inline string.
+            const bool inlineText = sheet.name() == u"t";
             const QString v = sheet.readElementText();
             int column = 0;
             qsizetype i = 0;
             while (i < ref.size() && ref[i].isLetter())
                 column = column * 26 + (ref[i++].unicode() - 'A' + 1);
             const int row = ref.mid(i).toInt();
-            cells[{row, column}] = kind == u"s" ? shared.value(v.toInt()) : v;
+            cells[{row, column}] = kind == u"s" && !inlineText ? shared.value(v.toInt()) : v;
         }
     }
     return cells;
@@ -209,6 +212,10 @@ private slots:
     void secondExportMakesASecondWorkbook();
     void desktopBackendWritesAWorkbookThatReadsBack();
     void desktopBackendWithoutAProgramShowsTheMessage();
+    void workbookKeepsEveryTextAsWritten_data();
+    void workbookKeepsEveryTextAsWritten();
+    void workbookRefusesARowAlreadyWritten();
+    void workbookToAnUncreatableFileRaisesTheReason();
     void findsTheDesktopsSpreadsheetProgram_data();
     void findsTheDesktopsSpreadsheetProgram();
 
@@ -397,7 +404,8 @@ void TestExport::desktopBackendWritesAWorkbookThatReadsBack() {
         QCOMPARE(cells.at({2, 3}), QStringLiteral("￥-12.3"));
         QCOMPARE(cells.at({5, 2}), QStringLiteral("总:￥1237.6"));
         QCOMPARE(kinds.size(), 36 * 5);
-        QCOMPARE(kinds.count(QStringLiteral("s")), kinds.size()); // every cell a text cell
+        // Every cell a text cell, kept in the cell as the rows are written straight through.
+        QCOMPARE(kinds.count(QStringLiteral("inlineStr")), kinds.size());
         QDir(QFileInfo(path).path()).removeRecursively();
     }
 }
@@ -412,6 +420,75 @@ void TestExport::desktopBackendWithoutAProgramShowsTheMessage() {
     QCOMPARE(Boxes().History().size(), 1);
     QCOMPARE(Boxes().History()[0].text, QStringLiteral("无法打开Xls文件，请确认已经安装EXCEL."));
     QVERIFY(!openedAny);
+}
+
+void TestExport::workbookKeepsEveryTextAsWritten_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("amount") << "￥12345678.9";
+    QTest::newRow("Chinese") << "单项合计:";
+    QTest::newRow("markup characters") << "<a href=\"x\">&amp;</a> 'q'";
+    QTest::newRow("blanks around") << "  总:￥0.0  ";
+    QTest::newRow("line break and tab") << "第一行\n\t第二行";
+    QTest::newRow("long") << QString(5000, u'额');
+    QTest::newRow("outside the basic plane") << QString::fromUtf8("\xF0\x9F\x98\x80 \xF0\xA0\x80\x80");
+}
+
+void TestExport::workbookKeepsEveryTextAsWritten() {
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    {
+        XlsxTextSheet sheet;
+        // Within a row any column order; rows may be skipped.
+        sheet.Write(1, 3, QStringLiteral("c1"));
+        sheet.Write(1, 1, text);
+        sheet.Write(4, 36, text);
+        sheet.Write(4, 2, QStringLiteral("b4"));
+        sheet.Write(70000, 1, QStringLiteral("far down"));
+        sheet.Save(path);
+    }
+    QStringList kinds;
+    const Cells cells = ReadXlsx(path, &kinds);
+    const Cells expected{{{1, 1}, text},
+                         {{1, 3}, QStringLiteral("c1")},
+                         {{4, 2}, QStringLiteral("b4")},
+                         {{4, 36}, text},
+                         {{70000, 1}, QStringLiteral("far down")}};
+    QCOMPARE(cells, expected);
+    QCOMPARE(kinds.count(QStringLiteral("inlineStr")), 5);
+}
+
+void TestExport::workbookRefusesARowAlreadyWritten() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    XlsxTextSheet sheet;
+    sheet.Write(1, 1, QStringLiteral("a1"));
+    sheet.Write(2, 1, QStringLiteral("a2"));
+    // Row 1 is on disk already: the cell is refused aloud rather than dropped.
+    QVERIFY_THROWS_EXCEPTION(VError, sheet.Write(1, 2, QStringLiteral("b1")));
+    QVERIFY_THROWS_EXCEPTION(VError, sheet.Write(0, 1, QStringLiteral("no row 0")));
+    sheet.Write(2, 2, QStringLiteral("b2"));
+    sheet.Save(path);
+    QVERIFY_THROWS_EXCEPTION(VError, sheet.Save(path));
+    QVERIFY_THROWS_EXCEPTION(VError, sheet.Write(3, 1, QStringLiteral("after saving")));
+    QStringList kinds;
+    const Cells expected{
+        {{1, 1}, QStringLiteral("a1")}, {{2, 1}, QStringLiteral("a2")}, {{2, 2}, QStringLiteral("b2")}};
+    QCOMPARE(ReadXlsx(path, &kinds), expected);
+}
+
+void TestExport::workbookToAnUncreatableFileRaisesTheReason() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("no such folder/book.xlsx"));
+    XlsxTextSheet sheet;
+    sheet.Write(1, 1, QStringLiteral("a1"));
+    try {
+        sheet.Save(path);
+        QFAIL("saved into a folder that does not exist");
+    } catch (const VError& e) {
+        QVERIFY2(e.Text().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)), qPrintable(e.Text()));
+    }
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestExport::findsTheDesktopsSpreadsheetProgram_data() {

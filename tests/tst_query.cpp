@@ -505,6 +505,22 @@ void TestQuery::listLooksAsTheStyleDrawsIt() {
     compare("the summary row");
     view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
     compare("the last columns");
+
+    // The header as a plain header of the same settings draws it, at the same height.
+    QHeaderView* header = view->horizontalHeader();
+    QHeaderView plain(Qt::Horizontal, view);
+    plain.setModel(view->model());
+    plain.setFont(header->font());
+    plain.setDefaultAlignment(header->defaultAlignment());
+    plain.setHighlightSections(false);
+    for (int column = 0; column < SearchListModel::kColumnCount; ++column)
+        plain.resizeSection(column, header->sectionSize(column));
+    plain.setGeometry(header->geometry());
+    plain.setOffset(header->offset());
+    plain.show();
+    QApplication::processEvents();
+    QCOMPARE(header->sizeHint(), plain.sizeHint());
+    QVERIFY(header->grab().toImage() == plain.grab().toImage());
 }
 
 void TestQuery::chartTitlesForAKnownRange() {
