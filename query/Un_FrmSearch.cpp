@@ -9,16 +9,13 @@
 #include "query/DateField.h"
 #include "query/SearchListDelegate.h"
 #include "query/SearchListModel.h"
-#include "store/Catalogue.h"
 #include "store/DayRecord.h"
 #include "store/Numbers.h"
-#include "store/Statements.h"
 #include "store/Un_function.h"
 
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
