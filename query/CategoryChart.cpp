@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -167,23 +168,45 @@ void CategoryChart::LoadPoints(const std::vector<double>& values) {
             slices[i]->setLabel(MarkText(i));
         }
     } else {
-        barSet_->remove(0, barSet_->count());
-        QList<qreal> list;
+        // Head room above the tallest bar for its mark; the range and every bar kept finite. A bar set refuses a
+        // value beyond a double and drops that bar, moving every later one a place: such a bar reaches the edge.
         double low = 0;
         double high = 0;
+        bool above = false;
+        bool below = false;
         for (double v : values_) {
-            list << v;
-            low = std::min(low, v);
-            high = std::max(high, v);
+            if (std::isfinite(v)) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            above = above || v == std::numeric_limits<double>::infinity();
+            below = below || v == -std::numeric_limits<double>::infinity();
         }
-        barSet_->append(list);
+        // The axis stops well short of a double's limit, where its own arithmetic would overflow.
+        constexpr double kAxisLimit = 1e300;
+        const double top0 = high > 0 ? high * 1.3 : (low < 0 && !above ? 0.0 : 1.0);
+        const double bottom0 = low < 0 ? low * 1.1 : (below ? -1.0 : 0.0);
+        double top = std::min(top0, kAxisLimit);
+        double bottom = std::max(bottom0, -kAxisLimit);
         auto* axisY = qobject_cast<QValueAxis*>(chart()->axes(Qt::Vertical).value(0));
         if (axisY) {
-            // Head room above the tallest bar for its mark.
-            const double top = high > 0 ? high * 1.3 : (low < 0 ? 0.0 : 1.0);
-            axisY->setRange(low < 0 ? low * 1.1 : 0.0, top);
+            axisY->setRange(bottom, top);
             axisY->applyNiceNumbers();
+            bottom = axisY->min();
+            top = axisY->max();
+            // Whole numbers while they stay short; beyond, three figures and an exponent.
+            axisY->setLabelFormat(std::max(std::fabs(bottom), std::fabs(top)) < 1e15 ? QStringLiteral("%.0f")
+                                                                                     : QStringLiteral("%.2e"));
         }
+        barHeights_.assign(values_.size(), 0.0);
+        QList<qreal> list;
+        for (size_t i = 0; i < values_.size(); ++i) {
+            const double v = values_[i];
+            barHeights_[i] = std::isnan(v) ? 0.0 : std::clamp(v, bottom, top);
+            list << barHeights_[i];
+        }
+        barSet_->remove(0, barSet_->count());
+        barSet_->append(list);
     }
     LayOutLegend();
     viewport()->update();
@@ -358,7 +381,8 @@ void CategoryChart::DrawBarMarks(QPainter* painter) const {
     painter->setFont(MarkFont());
     const qreal charHeight = std::ceil(fm.height());
     for (int i = 0; i < PointCount(); ++i) {
-        const QPointF top = chart()->mapToPosition(QPointF(i, std::max(0.0, Value(i))), bar_);
+        const QPointF top =
+            chart()->mapToPosition(QPointF(i, std::max(0.0, barHeights_[static_cast<size_t>(i)])), bar_);
         const QPointF tip = top - QPointF(0, kBarArm);
         painter->setPen(QPen(QColor(96, 96, 96), 1));
         painter->drawLine(top, tip);

@@ -37,6 +37,7 @@ public:
     QColor PointColour(int point) const;
 
     QPieSeries* Series1() const { return pie_; }
+    QBarSeries* Series2() const { return bar_; }
 
     // The pie's fixed palette, repeated in turn.
     static const std::vector<QColor>& PiePalette();
@@ -63,6 +64,8 @@ private:
     // The slices' sizes: the absolute values, scaled down when their sum would pass a double's range; when some
     // value is beyond a double, the infinite ones share the pie. Always finite: the pie takes no other size.
     std::vector<double> sizes_;
+    // The bars' heights: the values, those beyond a double (or the axis) at the axis's edge.
+    std::vector<double> barHeights_;
     double absoluteSum_ = 0; // of the sizes
     bool infinite_ = false;  // some value is beyond a double
     // Legend geometry, worked out on every resize.

@@ -11,6 +11,8 @@
 #include "support/Fixture.h"
 
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QCalendarWidget>
 #include <QFile>
 #include <QFontInfo>
@@ -32,6 +34,7 @@
 #include <QToolButton>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -147,8 +150,8 @@ private slots:
 
     void barAxisNumbersStandOutFromTheirGround_data();
     void barAxisNumbersStandOutFromTheirGround();
-    void legendStaysBesideTheChart_data();
-    void legendStaysBesideTheChart();
+    void hugeSumsKeepTheChartsInShape_data();
+    void hugeSumsKeepTheChartsInShape();
     void analysisAgainAndAgainKeepsItsSlices();
 
     void pictureIsAlwaysTheBmpOfThePie();
@@ -747,7 +750,7 @@ void TestQuery::barAxisNumbersStandOutFromTheirGround() {
     }
 }
 
-void TestQuery::legendStaysBesideTheChart_data() {
+void TestQuery::hugeSumsKeepTheChartsInShape_data() {
     const double largest = std::numeric_limits<double>::max();
     const double inf = std::numeric_limits<double>::infinity();
     QTest::addColumn<QList<double>>("values"); // repeated over the 34 categories
@@ -757,7 +760,7 @@ void TestQuery::legendStaysBesideTheChart_data() {
     QTest::newRow("sums beyond a double") << QList<double>{inf, 12.5, -inf};
 }
 
-void TestQuery::legendStaysBesideTheChart() {
+void TestQuery::hugeSumsKeepTheChartsInShape() {
     QFETCH(QList<double>, values);
     std::vector<double> points;
     for (int i = 0; i < kCategoryCount; ++i)
@@ -777,6 +780,15 @@ void TestQuery::legendStaysBesideTheChart() {
         QVERIFY2(plot.width() > 0.4 * chart->width(), qPrintable(QString::number(plot.width())));
         for (int i = 0; i < kCategoryCount; ++i)
             QVERIFY(chart->LegendText(i).size() <= 16 + 1 + chart->Label(i).size());
+    }
+    // Every bar in its place within a finite axis; a bar beyond it (a sum beyond a double or near its limit)
+    // reaches the axis's edge.
+    QBarSet* bars = w->DBChart_zhu->Series2()->barSets().value(0);
+    auto* axis = qobject_cast<QValueAxis*>(w->DBChart_zhu->chart()->axes(Qt::Vertical).value(0));
+    QCOMPARE(bars->count(), kCategoryCount);
+    QVERIFY(std::isfinite(axis->min()) && std::isfinite(axis->max()));
+    for (int i = 0; i < kCategoryCount; ++i) {
+        QCOMPARE(bars->at(i), std::clamp(points[static_cast<size_t>(i)], axis->min(), axis->max()));
     }
 }
 
