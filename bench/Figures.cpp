@@ -37,18 +37,19 @@ double Figures::MedianMs() const {
     return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-void Figures::Report(double bareMs, double targetMs, double peakMb, double targetMb) const {
-    SetRowCounters(state_, MedianMs(), bareMs, targetMs, peakMb, targetMb);
+void Figures::Report(double bareMs, double targetMs, double peakMb, double targetMb, double targetRatio) const {
+    SetRowCounters(state_, MedianMs(), bareMs, targetMs, peakMb, targetMb, targetRatio);
 }
 
 void SetRowCounters(benchmark::State& state, double medianMs, double bareMs, double targetMs, double peakMb,
-                    double targetMb) {
+                    double targetMb, double targetRatio) {
     state.counters["median_ms"] = Rounded(medianMs);
     state.counters["bare_ms"] = Rounded(bareMs);
     state.counters["ratio"] = bareMs > 0 ? Rounded(medianMs / bareMs) : 0.0;
     state.counters["peak_MB"] = Rounded(peakMb);
     state.counters["target_ms"] = targetMs;
     state.counters["target_MB"] = targetMb;
+    state.counters["target_ratio"] = targetRatio;
 }
 
 double PeakResidentMb() {

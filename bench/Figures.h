@@ -2,7 +2,8 @@
 // One row of the benchmark table. Every row carries the same counters, so the console prints a single table:
 // median_ms (the median iteration), bare_ms (the same rows read by a bare SQLite loop; 0 where the action does
 // not touch the store), ratio (median over bare), peak_MB (highest resident memory; 0 on rows that do not
-// measure it), target_ms and target_MB (what the median and the peak must stay under; 0 where there is none).
+// measure it), target_ms, target_MB and target_ratio (what the median, the peak and the ratio must stay under; 0
+// where there is none).
 
 #include <QElapsedTimer>
 
@@ -27,7 +28,7 @@ public:
     void Add(double ms);
 
     double MedianMs() const;
-    void Report(double bareMs, double targetMs, double peakMb = 0, double targetMb = 0) const;
+    void Report(double bareMs, double targetMs, double peakMb = 0, double targetMb = 0, double targetRatio = 0) const;
 
 private:
     void Record(qint64 nanoseconds);
@@ -56,4 +57,4 @@ double PeakResidentMb();
 
 // The counters every row carries, for rows that report them on their own.
 void SetRowCounters(benchmark::State& state, double medianMs, double bareMs, double targetMs, double peakMb,
-                    double targetMb);
+                    double targetMb, double targetRatio = 0);

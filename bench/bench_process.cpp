@@ -150,12 +150,13 @@ void PeakMemory(benchmark::State& state, const char* mode, double targetMb) {
 }
 
 void BM_PeakMemoryWholeListed(benchmark::State& state) {
-    PeakMemory(state, kChildPeak, 200);
+    const int days = static_cast<int>(state.range(0));
+    PeakMemory(state, kChildPeak, days > 10000 ? 70 : days > 1000 ? 60 : 200);
 }
 
-// The same session with the whole list exported as well: the export holds every cell until the workbook is written.
+// The same session with the whole list exported as well: the workbook is written row by row as the cells come.
 void BM_PeakMemoryWholeExported(benchmark::State& state) {
-    PeakMemory(state, kChildPeakExport, 0);
+    PeakMemory(state, kChildPeakExport, state.range(0) > 10000 ? 120 : 0);
 }
 
 } // namespace

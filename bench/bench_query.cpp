@@ -17,23 +17,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// The 36 statements of a listing (rows, range total, 34 column sums) over the range, as a bare loop.
+// The statements of a listing over the range as a bare loop: its rows, then the range total and the 34 column
+// sums in one pass.
 std::vector<BareStatement> ListingStatements(QDate begin, QDate end) {
     const auto range = [begin, end](sqlite3_stmt* s) { BareBindRange(s, begin, end); };
-    std::vector<BareStatement> statements{{Sql::RangeRows, range}, {Sql::RangeTotal, range}};
-    for (const ExpenseCategory& c : Categories())
-        statements.push_back({Sql::RangeColumnSum(c.Column()), range});
-    return statements;
+    return {{Sql::RangeRows, range}, {Sql::RangeSums(), range}};
 }
 
 BareStatement AnalysisStatement(QDate begin, QDate end) {
@@ -87,14 +88,38 @@ void BM_QueryListWhole(benchmark::State& state) {
     }
     if (w.listModel->RowCount() != bench.Generated().days + 1)
         state.SkipWithError("the list does not hold every saved day and the summary row");
-    // The show sequence lists 31 days whatever the ledger holds; the whole ledger listed is held to the limits
-    // that sequence has at ten years and at a century.
+    // Ten years within 25 ms, a century within 150 ms, and either within 1.5 times the bare loop of the same
+    // statements.
     const int days = bench.Generated().days;
     figures.Report(
         BareSqliteMs(bench.Generated().path, ListingStatements(bench.Generated().first, bench.Generated().last), 5),
-        days > 10000  ? 1500
-        : days > 1000 ? 150
-                      : 0);
+        days > 10000  ? 150
+        : days > 1000 ? 25
+                      : 0,
+        0, 0, days > 1000 ? 1.5 : 0);
+}
+
+// One screenful of the list drawn where no row was drawn before: the rows' texts made, then painted.
+void BM_ListScreenful(benchmark::State& state) {
+    SearchBench bench(static_cast<int>(state.range(0)));
+    TFrmSearch& w = bench.Window();
+    bench.RangeWholeLedger();
+    w.sSpeedButton1Click();
+    Settle();
+    QTableView* view = w.sListView1;
+    const int rows = view->model()->rowCount();
+    const int screen = std::max(1, view->viewport()->height() / view->rowHeight(0));
+    int top = 0;
+    Figures figures(state);
+    for (auto _ : state) {
+        // A fresh place each time, far from the last one, so no text of it is kept.
+        top = (top + 7 * screen + 1013) % std::max(1, rows - screen);
+        view->verticalScrollBar()->setValue(top);
+        figures.Time([&] { view->viewport()->repaint(); });
+    }
+    if (view->rowAt(0) != top)
+        state.SkipWithError("the list did not scroll to the rows asked for");
+    figures.Report(0, 2);
 }
 
 void BM_QueryAnalyseWhole(benchmark::State& state) {
@@ -159,7 +184,8 @@ void BM_ExportWorkbook(benchmark::State& state) {
         QDir().rmdir(QFileInfo(written).path());
         written.clear();
     }
-    figures.Report(0, state.range(0) == 3653 ? 1000 : 0);
+    // The century within a second (its peak memory: PeakMemoryWholeExported).
+    figures.Report(0, state.range(0) >= 3653 ? 1000 : 0);
 }
 
 } // namespace
@@ -167,7 +193,8 @@ void BM_ExportWorkbook(benchmark::State& state) {
 void RegisterQueryRows() {
     AddRow("QueryShowSequence", BM_QueryShowSequence, {31, 3653, 36525}, 9);
     AddRow("QueryListWhole", BM_QueryListWhole, {31, 3653}, 9);
-    AddRow("QueryListWhole", BM_QueryListWhole, {36525}, 3);
+    AddRow("QueryListWhole", BM_QueryListWhole, {36525}, 5);
+    AddRow("ListScreenful", BM_ListScreenful, {3653, 36525}, 25);
     AddRow("QueryAnalyseWhole", BM_QueryAnalyseWhole, {31, 3653, 36525}, 9);
     AddRow("ChartPicture", BM_ChartPicture, {31, 3653, 36525}, 9);
     AddRow("ExportWorkbook", BM_ExportWorkbook, {31, 3653}, 5);

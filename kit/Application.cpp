@@ -45,7 +45,8 @@ void SetupApplication(QApplication& app) {
     QFont::insertSubstitutions(QStringLiteral("宋体"),
                                {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
     QFont::insertSubstitutions(QStringLiteral("SimSun"), {QStringLiteral("Noto Sans CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Noto Sans CJK SC")});
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
     QApplication::setFont(SongFont(13));
     app.setQuitOnLastWindowClosed(true);
 

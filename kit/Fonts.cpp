@@ -12,7 +12,9 @@ QFont SongFont(int pixelHeight, bool bold) {
 
 QFont SansFont(int pixelHeight) {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Noto Sans CJK SC")});
+    // A Latin sans, and the simplified Chinese face named for the glyphs it lacks: a face the system picked could
+    // give Chinese its Japanese forms.
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(pixelHeight);
     return font;
 }

@@ -12,12 +12,16 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 
 #include <sys/stat.h>
 
 #include <xlsxwriter.h>
+
+#include <vector>
 
 namespace {
 
@@ -83,18 +87,18 @@ void OpenOrOfferToSave(const SpreadsheetProgram& program, const DesktopSpreadshe
         SaveCopy(workbook, target);
 }
 
-// The cells of one workbook; written and opened when the last reference to the workbook goes away, as the
-// spreadsheet program would keep a workbook open after its automation client let go of it.
+// The cells of one workbook, written as they come; saved and opened when the last reference to the workbook goes
+// away, as the spreadsheet program would keep a workbook open after its automation client let go of it.
 struct BookData {
     SpreadsheetProgram program;
     DesktopSpreadsheets::Opener opener;
-    std::map<std::pair<int, int>, QString> cells;
+    XlsxTextSheet cells{ExportsFolder()};
 
     ~BookData() {
         // Still inside the export's handler: what goes wrong is shown like any other error.
         Guarded([this] {
             const QString path = NewWorkbookPath();
-            WriteXlsx(path, cells);
+            cells.Save(path);
             OpenOrOfferToSave(program, opener, path);
         });
     }
@@ -104,7 +108,11 @@ class DesktopCell : public SheetCell {
 public:
     DesktopCell(std::shared_ptr<BookData> book, int row, int column)
         : book_(std::move(book)), row_(row), column_(column) {}
-    void SetValue(const QString& text) override { book_->cells[{row_, column_}] = text; }
+    void SetValue(const QString& text) override { book_->cells.Write(row_, column_, text); }
+    void MoveTo(int row, int column) {
+        row_ = row;
+        column_ = column;
+    }
 
 private:
     std::shared_ptr<BookData> book_;
@@ -112,30 +120,40 @@ private:
     int column_;
 };
 
+// A client reaches every cell anew through the worksheet, a million times for a long list: the worksheet object
+// and the last cell, once its client has let go of it, serve again rather than being made anew each time.
 class DesktopSheet : public Worksheet {
 public:
     explicit DesktopSheet(std::shared_ptr<BookData> book) : book_(std::move(book)) {}
     std::shared_ptr<SheetCell> Cells(int row, int column) override {
         if (row < 1 || row > LXW_ROW_MAX || column < 1 || column > LXW_COL_MAX)
             throw VError(QStringLiteral("Cell (%1, %2) lies outside the worksheet").arg(row).arg(column));
-        return std::make_shared<DesktopCell>(book_, row, column);
+        if (spare_ && spare_.use_count() == 1) {
+            spare_->MoveTo(row, column);
+            return spare_;
+        }
+        spare_ = std::make_shared<DesktopCell>(book_, row, column);
+        return spare_;
     }
 
 private:
     std::shared_ptr<BookData> book_;
+    std::shared_ptr<DesktopCell> spare_;
 };
 
 class DesktopBook : public Workbook {
 public:
-    explicit DesktopBook(std::shared_ptr<BookData> book) : book_(std::move(book)) {}
+    explicit DesktopBook(std::shared_ptr<BookData> book)
+        : book_(std::move(book)), sheet_(std::make_shared<DesktopSheet>(book_)) {}
     std::shared_ptr<Worksheet> WorkSheets(int number) override {
         if (number != 1)
             throw VError(QStringLiteral("Worksheet %1 does not exist").arg(number));
-        return std::make_shared<DesktopSheet>(book_);
+        return sheet_;
     }
 
 private:
     std::shared_ptr<BookData> book_;
+    std::shared_ptr<DesktopSheet> sheet_;
 };
 
 class DesktopCollection : public WorkbookCollection {
@@ -221,14 +239,19 @@ void OpenWatched(const SpreadsheetProgram& program, const QString& path) {
 
 } // namespace
 
-QString NewWorkbookPath() {
+QString ExportsFolder() {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (cache.isEmpty())
         throw VError(QStringLiteral("No cache folder for the workbook"));
-    const QDir folder(cache + QStringLiteral("/exports"));
-    if (!QDir().mkpath(folder.path()))
-        throw VError(QStringLiteral("Cannot create folder \"%1\".").arg(folder.path()));
-    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString folder = cache + QStringLiteral("/exports");
+    if (!QDir().mkpath(folder))
+        throw VError(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
+QString NewWorkbookPath() {
+    const QDir folder(ExportsFolder());
     RemoveOldWorkbooks(folder);
     // Created exclusively, readable by the user alone; the writer then fills this very file.
     QTemporaryFile file(
@@ -259,21 +282,78 @@ std::optional<SpreadsheetProgram> FindSpreadsheetProgram() {
     return std::nullopt;
 }
 
-void WriteXlsx(const QString& path, const std::map<std::pair<int, int>, QString>& cells) {
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook* book = workbook_new(file.constData());
-    if (!book)
-        throw VError(QStringLiteral("Cannot create file \"%1\".").arg(path));
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    for (const auto& [place, text] : cells) {
-        const QByteArray utf8 = text.toUtf8();
-        worksheet_write_string(sheet, static_cast<lxw_row_t>(place.first - 1), static_cast<lxw_col_t>(place.second - 1),
-                               utf8.constData(), nullptr);
+struct XlsxTextSheet::Book {
+    // libxlsxwriter names the file when the workbook starts and writes it only on closing; it is closed here, in
+    // a private folder of its own beside where it will go, and then moved to where it is asked for.
+    explicit Book(const QString& stagingFolder) : staging(stagingFolder + QStringLiteral("/.book-XXXXXX")) {}
+    QTemporaryDir staging;
+    lxw_workbook* workbook = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    lxw_row_t row = 0; // the row being written; those before it are on disk
+    bool closed = false;
+    QStringEncoder toUtf8{QStringEncoder::Utf8};
+    std::vector<char> utf8;
+
+    QString StagedPath() const { return staging.filePath(QStringLiteral("Book1.xlsx")); }
+    lxw_error Close() {
+        closed = true;
+        return workbook_close(workbook);
     }
-    const lxw_error result = workbook_close(book);
+};
+
+XlsxTextSheet::XlsxTextSheet(const QString& stagingFolder) : book_(std::make_unique<Book>(stagingFolder)) {
+    if (!book_->staging.isValid())
+        throw VError(QStringLiteral("Cannot create a folder for the workbook. %1").arg(book_->staging.errorString()));
+    const QByteArray file = QFile::encodeName(book_->StagedPath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    book_->workbook = workbook_new_opt(file.constData(), &options);
+    if (book_->workbook)
+        book_->sheet = workbook_add_worksheet(book_->workbook, nullptr);
+    if (!book_->sheet) {
+        if (book_->workbook)
+            book_->Close();
+        throw VError(QStringLiteral("Cannot start a workbook in \"%1\".").arg(book_->staging.path()));
+    }
+}
+
+XlsxTextSheet::~XlsxTextSheet() {
+    // A workbook never saved is closed into its staging folder, which goes with it.
+    if (!book_->closed)
+        book_->Close();
+}
+
+void XlsxTextSheet::Write(int row, int column, const QString& text) {
+    if (book_->closed)
+        throw VError(QStringLiteral("The workbook has been saved"));
+    const auto r = static_cast<lxw_row_t>(row - 1);
+    const auto c = static_cast<lxw_col_t>(column - 1);
+    if (row < 1 || column < 1 || r < book_->row)
+        throw VError(QStringLiteral("Cell (%1, %2) lies in a row already written").arg(row).arg(column));
+    // One buffer for every cell's UTF-8 text rather than a new one per cell.
+    book_->utf8.resize(static_cast<size_t>(book_->toUtf8.requiredSpace(text.size())) + 1);
+    char* end = book_->toUtf8.appendToBuffer(book_->utf8.data(), text);
+    *end = '\0';
+    const lxw_error result = worksheet_write_string(book_->sheet, r, c, book_->utf8.data(), nullptr);
+    if (result != LXW_NO_ERROR)
+        throw VError(
+            QStringLiteral("Cell (%1, %2): %3").arg(row).arg(column).arg(QString::fromUtf8(lxw_strerror(result))));
+    book_->row = r;
+}
+
+void XlsxTextSheet::Save(const QString& path) {
+    if (book_->closed)
+        throw VError(QStringLiteral("The workbook has been saved"));
+    const lxw_error result = book_->Close();
     if (result != LXW_NO_ERROR)
         throw VError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromUtf8(lxw_strerror(result))));
+    // The workbook is the family's data: readable by the user alone wherever it goes.
+    QFile staged(book_->StagedPath());
+    staged.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(path);
+    if (!staged.rename(path))
+        throw VError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, staged.errorString()));
 }
 
 DesktopSpreadsheets::DesktopSpreadsheets() : DesktopSpreadsheets(FindSpreadsheetProgram, OpenWatched) {}

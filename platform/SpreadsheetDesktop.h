@@ -1,18 +1,18 @@
 #pragma once
-// The desktop backend of the spreadsheet calls: cells are collected in memory and, when the workbook is released,
-// written with libxlsxwriter as every cell a text cell into a new .xlsx in the user's cache folder, which is then
+// The desktop backend of the spreadsheet calls: cells are written as they come, every cell a text cell, with
+// libxlsxwriter into a new .xlsx that, when the workbook is released, lands in the user's cache folder and is then
 // opened in the desktop's spreadsheet program. When that program cannot be started or fails at once, the export
 // says it cannot open the workbook and offers to save it elsewhere.
 
 #include "platform/Spreadsheet.h"
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
-#include <utility>
 
 // A program that opens a workbook: the program and the arguments that come before the file's path.
 struct SpreadsheetProgram {
@@ -28,10 +28,31 @@ std::optional<SpreadsheetProgram> FindSpreadsheetProgram();
 // user alone, in QStandardPaths::CacheLocation + "/exports"; our workbooks there older than 7 days are removed
 // first. Raises a VError when it cannot be made.
 QString NewWorkbookPath();
+// That folder, made private to the user when it is not there yet.
+QString ExportsFolder();
 
-// Writes the cells ((row, column) 1-based -> text) as text cells of the first worksheet; raises a VError with
-// libxlsxwriter's reason when the file cannot be written.
-void WriteXlsx(const QString& path, const std::map<std::pair<int, int>, QString>& cells);
+// A new .xlsx of text cells in its first worksheet, written row by row as the cells come (libxlsxwriter's
+// constant-memory mode): a row goes to disk once a later row is started, so the workbook never holds more than one
+// row of cells. Cells come row by row, in any column order within a row; a cell of a row already written raises a
+// VError rather than being lost.
+class XlsxTextSheet {
+public:
+    // Raises a VError when no workbook can be started. The file is made in a private folder inside
+    // `stagingFolder` until it is saved.
+    explicit XlsxTextSheet(const QString& stagingFolder = QDir::tempPath());
+    ~XlsxTextSheet();
+    XlsxTextSheet(const XlsxTextSheet&) = delete;
+    XlsxTextSheet& operator=(const XlsxTextSheet&) = delete;
+
+    // Cell (row, column), 1-based, gets the text.
+    void Write(int row, int column, const QString& text);
+    // Writes the workbook to `path`, once; raises a VError with libxlsxwriter's reason when it cannot.
+    void Save(const QString& path);
+
+private:
+    struct Book;
+    std::unique_ptr<Book> book_;
+};
 
 class DesktopSpreadsheets : public SpreadsheetFactory {
 public:

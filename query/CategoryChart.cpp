@@ -8,6 +8,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QGraphicsLayout>
+#include <QGraphicsRectItem>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -71,6 +73,20 @@ CategoryChart::CategoryChart(Kind kind, QWidget* parent) : QChartView(parent), k
         pie_ = new QPieSeries();
         pie_->setObjectName(QStringLiteral("Series1"));
         pie_->setPieSize(kPieSize);
+        // The 34 slices live as long as the chart; loading points only gives them new sizes. (A series refuses
+        // a list with one slice it cannot size and leaves the whole list unowned, so new slices per load could
+        // leak.) Added in one call: the chart rebuilds its legend entries on every change of the slice count.
+        const auto& palette = PiePalette();
+        QList<QPieSlice*> slices;
+        for (qsizetype i = 0; i < labels_.size(); ++i) {
+            auto* slice = new QPieSlice(labels_[i], 0);
+            slice->setColor(palette[static_cast<size_t>(i) % palette.size()]);
+            slice->setBorderColor(QColor(0, 0, 0));
+            slice->setBorderWidth(1);
+            slice->setLabelVisible(false);
+            slices << slice;
+        }
+        pie_->append(slices);
         chart->addSeries(pie_);
         chart->setPlotAreaBackgroundVisible(false);
     } else {
@@ -96,6 +112,14 @@ CategoryChart::CategoryChart(Kind kind, QWidget* parent) : QChartView(parent), k
         bar_->attachAxis(axisY);
         chart->setPlotAreaBackgroundBrush(Qt::white);
         chart->setPlotAreaBackgroundVisible(true);
+        // The value labels stand left of the plot area, where the chart's ground turns dark navy towards the
+        // corners; a white ground under them keeps black numbers readable. It lies above the chart's ground (at
+        // -1) and below the plot area and the axes.
+        axisGround_ = new QGraphicsRectItem(chart);
+        axisGround_->setPen(Qt::NoPen);
+        axisGround_->setBrush(Qt::white);
+        axisGround_->setZValue(-0.5);
+        connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceAxisGround(); });
     }
     // The view came with a default chart of its own; replacing it hands that one back to us.
     QChart* defaultChart = this->chart();
@@ -115,45 +139,74 @@ QString CategoryChart::Title() const {
 void CategoryChart::LoadPoints(const std::vector<double>& values) {
     values_ = values;
     values_.resize(static_cast<size_t>(labels_.size()), 0.0);
+    infinite_ = false;
+    double largest = 0;
+    double sum = 0;
+    for (double v : values_) {
+        if (std::isinf(v))
+            infinite_ = true;
+        else if (!std::isnan(v)) {
+            largest = std::max(largest, std::fabs(v));
+            sum += std::fabs(v);
+        }
+    }
+    // Sizes in proportion to the values, the sum of them kept finite.
+    const double scale = std::isfinite(sum) || largest == 0 ? 1.0 : 1.0 / largest;
+    sizes_.assign(values_.size(), 0.0);
     absoluteSum_ = 0;
-    for (double v : values_)
-        absoluteSum_ += std::fabs(v);
+    for (size_t i = 0; i < values_.size(); ++i) {
+        const double v = values_[i];
+        sizes_[i] = infinite_ ? (std::isinf(v) ? 1.0 : 0.0) : std::isnan(v) ? 0.0 : std::fabs(v) * scale;
+        absoluteSum_ += sizes_[i];
+    }
 
     if (pie_) {
-        pie_->clear();
-        const auto& palette = PiePalette();
-        QList<QPieSlice*> slices;
+        const QList<QPieSlice*> slices = pie_->slices();
         for (int i = 0; i < PointCount(); ++i) {
             // The pie measures slices by their size; the sign only shows in the legend.
-            auto* slice = new QPieSlice(MarkText(i), std::fabs(values_[static_cast<size_t>(i)]));
-            const QColor colour = palette[static_cast<size_t>(i) % palette.size()];
-            slice->setColor(colour);
-            slice->setBorderColor(QColor(0, 0, 0));
-            slice->setBorderWidth(1);
-            slice->setLabelVisible(false);
-            slices << slice;
+            slices[i]->setValue(sizes_[static_cast<size_t>(i)]);
+            slices[i]->setLabel(MarkText(i));
         }
-        // All at once: the chart rebuilds its legend entries for every slice on each change of the slice count,
-        // so adding them one by one built 595 entries for 34 slices.
-        pie_->append(slices);
     } else {
-        barSet_->remove(0, barSet_->count());
-        QList<qreal> list;
+        // Head room above the tallest bar for its mark; the range and every bar kept finite. A bar set refuses a
+        // value beyond a double and drops that bar, moving every later one a place: such a bar reaches the edge.
         double low = 0;
         double high = 0;
+        bool above = false;
+        bool below = false;
         for (double v : values_) {
-            list << v;
-            low = std::min(low, v);
-            high = std::max(high, v);
+            if (std::isfinite(v)) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            above = above || v == std::numeric_limits<double>::infinity();
+            below = below || v == -std::numeric_limits<double>::infinity();
         }
-        barSet_->append(list);
+        // The axis stops well short of a double's limit, where its own arithmetic would overflow.
+        constexpr double kAxisLimit = 1e300;
+        const double top0 = high > 0 ? high * 1.3 : (low < 0 && !above ? 0.0 : 1.0);
+        const double bottom0 = low < 0 ? low * 1.1 : (below ? -1.0 : 0.0);
+        double top = std::min(top0, kAxisLimit);
+        double bottom = std::max(bottom0, -kAxisLimit);
         auto* axisY = qobject_cast<QValueAxis*>(chart()->axes(Qt::Vertical).value(0));
         if (axisY) {
-            // Head room above the tallest bar for its mark.
-            const double top = high > 0 ? high * 1.3 : (low < 0 ? 0.0 : 1.0);
-            axisY->setRange(low < 0 ? low * 1.1 : 0.0, top);
+            axisY->setRange(bottom, top);
             axisY->applyNiceNumbers();
+            bottom = axisY->min();
+            top = axisY->max();
+            // Whole numbers while they stay short; beyond, three figures and an exponent.
+            axisY->setLabelFormat(std::max(std::fabs(bottom), std::fabs(top)) < 1e15 ? QStringLiteral("%.0f")
+                                                                                     : QStringLiteral("%.2e"));
         }
+        barHeights_.assign(values_.size(), 0.0);
+        QList<qreal> list;
+        for (size_t i = 0; i < values_.size(); ++i) {
+            const double v = values_[i];
+            barHeights_[i] = std::isnan(v) ? 0.0 : std::clamp(v, bottom, top);
+            list << barHeights_[i];
+        }
+        barSet_->remove(0, barSet_->count());
+        barSet_->append(list);
     }
     LayOutLegend();
     viewport()->update();
@@ -162,11 +215,11 @@ void CategoryChart::LoadPoints(const std::vector<double>& values) {
 QString CategoryChart::MarkText(int point) const {
     if (kind_ == Kind::Bar)
         return Label(point);
-    return Label(point) + u' ' + FormatPercent(SliceShare(Value(point), absoluteSum_));
+    return Label(point) + u' ' + FormatPercent(SliceShare(sizes_[static_cast<size_t>(point)], absoluteSum_));
 }
 
 QString CategoryChart::LegendText(int point) const {
-    return FormatGrouped(Value(point)) + u' ' + Label(point);
+    return FormatGroupedBounded(Value(point)) + u' ' + Label(point);
 }
 
 QColor CategoryChart::PointColour(int point) const {
@@ -174,6 +227,13 @@ QColor CategoryChart::PointColour(int point) const {
         return kBarColour;
     const auto& palette = PiePalette();
     return palette[static_cast<size_t>(point) % palette.size()];
+}
+
+void CategoryChart::PlaceAxisGround() {
+    const QRectF plot = chart()->plotArea();
+    // From the chart's left edge to the axis, half a line beyond the top and bottom labels' centres and more.
+    const qreal line = std::ceil(QFontMetricsF(LegendFont()).height());
+    axisGround_->setRect(QRectF(QPointF(0, plot.top() - line), QPointF(plot.left(), plot.bottom() + line)));
 }
 
 void CategoryChart::resizeEvent(QResizeEvent* event) {
@@ -258,11 +318,12 @@ void CategoryChart::DrawPieMarks(QPainter* painter) const {
     std::vector<Mark> right;
     qreal start = 0;
     for (int i = 0; i < PointCount(); ++i) {
-        const qreal span = 360.0 * std::fabs(Value(i)) / absoluteSum_;
+        const double size = sizes_[static_cast<size_t>(i)];
+        const qreal span = 360.0 * size / absoluteSum_;
         const qreal middle = (start + span / 2) * std::numbers::pi / 180.0;
         start += span;
         // A slice without area has no place on the pie, so no mark either.
-        if (Value(i) == 0)
+        if (size == 0)
             continue;
         const QPointF direction(std::sin(middle), -std::cos(middle));
         const QPointF edge = centre + radius * direction;
@@ -320,7 +381,8 @@ void CategoryChart::DrawBarMarks(QPainter* painter) const {
     painter->setFont(MarkFont());
     const qreal charHeight = std::ceil(fm.height());
     for (int i = 0; i < PointCount(); ++i) {
-        const QPointF top = chart()->mapToPosition(QPointF(i, std::max(0.0, Value(i))), bar_);
+        const QPointF top =
+            chart()->mapToPosition(QPointF(i, std::max(0.0, barHeights_[static_cast<size_t>(i)])), bar_);
         const QPointF tip = top - QPointF(0, kBarArm);
         painter->setPen(QPen(QColor(96, 96, 96), 1));
         painter->drawLine(top, tip);

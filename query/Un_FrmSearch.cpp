@@ -7,29 +7,49 @@
 #include "platform/Spreadsheet.h"
 #include "query/CategoryChart.h"
 #include "query/DateField.h"
+#include "query/SearchListDelegate.h"
 #include "query/SearchListModel.h"
-#include "store/Catalogue.h"
 #include "store/DayRecord.h"
 #include "store/Numbers.h"
-#include "store/Statements.h"
 #include "store/Un_function.h"
 
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <unordered_map>
+#include <algorithm>
+#include <cmath>
 
 double RangeTotal = 0;
 
 namespace {
+
+// The list's header. Qt measures a section's label in bold, for sections drawn highlighted; this header highlights
+// none, and measuring 36 Chinese labels in bold loaded megabytes of the bold Chinese face for nothing else.
+class ListHeader : public QHeaderView {
+public:
+    explicit ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        if (!model())
+            return {};
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        option.fontMetrics = fontMetrics();
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+};
 
 constexpr int kStripHeight = 33;
 constexpr int kChartMargin = 30;
@@ -80,11 +100,16 @@ void TFrmSearch::BuildListTab() {
     sTabSheet1 = new QWidget();
     sTabSheet1->setObjectName(QStringLiteral("sTabSheet1"));
     sPageControl1->addTab(sTabSheet1, QStringLiteral("数字显示"));
+    // Under a skin's style sheet the window's font stops at the tab control's page stack, and the pages, the list
+    // and its header would draw in the application's 13 px font; they take the window's font explicitly.
+    sTabSheet1->setFont(font());
 
     listModel = new SearchListModel(this);
     sListView1 = new QTableView(sTabSheet1);
     sListView1->setObjectName(QStringLiteral("sListView1"));
+    sListView1->setHorizontalHeader(new ListHeader(sListView1));
     sListView1->setModel(listModel);
+    sListView1->setItemDelegate(new SearchListDelegate(sListView1));
     sListView1->setShowGrid(true);
     sListView1->setGridStyle(Qt::SolidLine);
     sListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -100,6 +125,9 @@ void TFrmSearch::BuildListTab() {
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setHighlightSections(false);
+    sListView1->setFont(font());
+    header->setFont(font());
+    sListView1->verticalHeader()->setFont(font());
     for (int column = 0; column < SearchListModel::kColumnCount; ++column)
         header->resizeSection(column, SearchListModel::ColumnWidth(column));
     auto* fill = new QVBoxLayout(sTabSheet1);
@@ -111,6 +139,7 @@ void TFrmSearch::BuildChartTab() {
     sTabSheet2 = new QWidget();
     sTabSheet2->setObjectName(QStringLiteral("sTabSheet2"));
     sPageControl1->addTab(sTabSheet2, QStringLiteral("图形显示"));
+    sTabSheet2->setFont(font());
 
     Rb_bing = new QRadioButton(QStringLiteral("饼形图"), sTabSheet2);
     Rb_bing->setObjectName(QStringLiteral("Rb_bing"));
@@ -166,47 +195,41 @@ void TFrmSearch::sSpeedButton1Click() {
 void TFrmSearch::SearchRecords(const QString& beginText, const QString& endText) {
     const QDate begin = DateParam(beginText);
     const QDate end = DateParam(endText);
-    OpenRange(query_search, Sql::RangeRows, begin, end);
 
     // Whatever ends the listing, the list is redrawn once with what it holds.
     listModel->BeginUpdate();
     struct EndUpdate {
         SearchListModel* model;
         Query& query;
+        TFrmSearch* window;
         ~EndUpdate() {
             query.Close();
             model->EndUpdate();
+            // Wide enough for what the list holds now, whatever ended the listing.
+            window->FitColumns();
         }
-    } endUpdate{listModel, query_search};
+    } endUpdate{listModel, query_search, this};
     listModel->Clear();
-
-    const QLocale locale;
-    // Amounts repeat a great deal (most are 0); each distinct one is formatted once per listing.
-    std::unordered_map<double, QString> amountTexts;
-    auto amountText = [&amountTexts](double value) -> const QString& {
-        auto found = amountTexts.find(value);
-        if (found == amountTexts.end())
-            found = amountTexts.emplace(value, AmountText(value)).first;
-        return found->second;
-    };
-    while (!query_search.Eof()) {
-        const RangeDay row = ReadRangeDay(query_search);
-        QStringList texts;
-        texts.reserve(SearchListModel::kColumnCount);
-        texts << locale.toString(row.day, QLocale::ShortFormat);
-        texts << amountText(row.total);
-        for (double amount : row.amounts)
-            texts << amountText(amount);
-        listModel->AddRow(std::move(texts));
-        query_search.Next();
-    }
+    ReadRangeDays(query_search, begin, end, [this](const RangeDay& day) { listModel->AddDay(day); });
 
     const int summary = listModel->AddRow({QStringLiteral("单项合计:")});
-    const double total = ReadRangeTotal(query_search, begin, end);
-    listModel->AppendText(summary, QStringLiteral("总:") + AmountText(total));
-    RangeTotal = total;
-    for (const ExpenseCategory& c : Categories())
-        listModel->AppendText(summary, AmountText(ReadColumnSum(query_search, c, begin, end)));
+    const RangeSums sums = ReadRangeSums(query_search, begin, end);
+    listModel->AppendText(summary, QStringLiteral("总:") + AmountText(sums.total));
+    RangeTotal = sums.total;
+    for (double sum : sums.amounts)
+        listModel->AppendText(summary, AmountText(sum));
+}
+
+void TFrmSearch::FitColumns() {
+    // A cell's text sits between the style's margins, and the grid line takes the column's last pixel.
+    const int margins = 2 * (sListView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sListView1) + 1) +
+                        (sListView1->showGrid() ? 1 : 0);
+    const QFontMetricsF metrics(sListView1->font());
+    QHeaderView* header = sListView1->horizontalHeader();
+    for (int column = 0; column < SearchListModel::kColumnCount; ++column) {
+        const int needed = static_cast<int>(std::ceil(listModel->WidestText(column, metrics))) + margins;
+        header->resizeSection(column, std::max(SearchListModel::ColumnWidth(column), needed));
+    }
 }
 
 void TFrmSearch::sPageControl1Change() {
@@ -282,7 +305,7 @@ void TFrmSearch::sSpeedButton4Click() {
 
     try {
         for (int i = 0; i < listModel->RowCount(); ++i) {
-            const QStringList& texts = listModel->RowTexts(i);
+            const QStringList texts = listModel->RowTexts(i);
             for (int column = 1; column <= SearchListModel::kColumnCount; ++column)
                 book->WorkSheets(1)->Cells(i + 2, column)->SetValue(texts.value(column - 1));
         }

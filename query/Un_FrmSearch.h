@@ -61,5 +61,7 @@ protected:
 private:
     void BuildListTab();
     void BuildChartTab();
+    // Every column as wide as its widest text needs, never narrower than designed.
+    void FitColumns();
     QRect ChartArea() const;
 };

@@ -117,6 +117,29 @@ RangeDay ReadRangeDay(const Query& query) {
     return row;
 }
 
+void ReadRangeDays(Query& query, QDate begin, QDate end, const std::function<void(const RangeDay& day)>& take) {
+    query.SetSql(Sql::RangeRows);
+    BindRange(query, begin, end);
+    const auto& categories = Categories();
+    int dayColumn = -1;
+    int totalColumn = -1;
+    std::array<int, kCategoryCount> amountColumns{};
+    query.ForEachRow([&](const QueryRow& row) {
+        if (dayColumn < 0) {
+            dayColumn = row.Column(QStringLiteral("Redate"));
+            totalColumn = row.Column(QStringLiteral("R_heji"));
+            for (std::size_t i = 0; i < categories.size(); ++i)
+                amountColumns[i] = row.Column(categories[i].Column());
+        }
+        RangeDay day;
+        day.day = DateParam(row.Text(dayColumn));
+        day.total = row.Double(totalColumn);
+        for (std::size_t i = 0; i < categories.size(); ++i)
+            day.amounts[i] = row.Double(amountColumns[i]);
+        take(day);
+    });
+}
+
 double ReadRangeTotal(Query& query, QDate begin, QDate end) {
     OpenRange(query, Sql::RangeTotal, begin, end);
     return query.FieldDouble(kTotalColumn);
@@ -125,6 +148,16 @@ double ReadRangeTotal(Query& query, QDate begin, QDate end) {
 double ReadColumnSum(Query& query, const ExpenseCategory& category, QDate begin, QDate end) {
     OpenRange(query, Sql::RangeColumnSum(category.Column()), begin, end);
     return query.FieldDouble(category.Column());
+}
+
+RangeSums ReadRangeSums(Query& query, QDate begin, QDate end) {
+    OpenRange(query, Sql::RangeSums(), begin, end);
+    RangeSums sums;
+    sums.total = query.FieldDouble(QStringLiteral("R_heji"));
+    const auto& categories = Categories();
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        sums.amounts[i] = query.FieldDouble(categories[i].Column());
+    return sums;
 }
 
 CategoryAmounts ReadCategorySums(Query& query, QDate begin, QDate end) {

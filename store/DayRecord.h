@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class Query;
@@ -60,10 +61,21 @@ struct RangeDay {
 void OpenRange(Query& query, const QString& sql, QDate begin, QDate end);
 // The row the query stands on (after OpenRange with the rows statement).
 RangeDay ReadRangeDay(const Query& query);
+// Lists the range with the rows statement, handing each day to `take` in date order, read straight from SQLite
+// (a long listing's cost is SQLite's own). A row that cannot be read ends the listing with its error; the days
+// handed on before it stay handed on.
+void ReadRangeDays(Query& query, QDate begin, QDate end, const std::function<void(const RangeDay& day)>& take);
 // The sum of the day totals over the range.
 double ReadRangeTotal(Query& query, QDate begin, QDate end);
 // The sum of one category's column over the range, one statement.
 double ReadColumnSum(Query& query, const ExpenseCategory& category, QDate begin, QDate end);
+// The range's summary: the sum of the day totals and the 34 category sums.
+struct RangeSums {
+    double total = 0;
+    CategoryAmounts amounts{};
+};
+// The whole summary in one statement, one pass over the range; equal to ReadRangeTotal and the 34 ReadColumnSum.
+RangeSums ReadRangeSums(Query& query, QDate begin, QDate end);
 // The 34 category sums in one statement, as the charts read them.
 CategoryAmounts ReadCategorySums(Query& query, QDate begin, QDate end);
 // The days from begin to end that hold a saved record, in order, in one statement. Closes the query.

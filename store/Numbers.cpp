@@ -167,8 +167,11 @@ QString FormatPercent(double percent) {
     return TrimmedFixed(percent, 2) + QStringLiteral(" %");
 }
 
-QString FormatGrouped(double value) {
-    const QString text = TrimmedFixed(value, 3);
+namespace {
+
+// At most `decimals` decimals without trailing zeros, thousands grouped with commas.
+QString Grouped(double value, int decimals) {
+    const QString text = TrimmedFixed(value, decimals);
     if (!std::isfinite(value))
         return text;
     const bool negative = text.startsWith(u'-');
@@ -180,6 +183,22 @@ QString FormatGrouped(double value) {
     for (qsizetype at = intPart.size() - 3; at > 0; at -= 3)
         intPart.insert(at, u',');
     return (negative ? QStringLiteral("-") : QString()) + intPart + text.mid(point);
+}
+
+} // namespace
+
+QString FormatGrouped(double value) {
+    return Grouped(value, 3);
+}
+
+QString FormatGroupedBounded(double value) {
+    constexpr double kYi = 1e8;
+    // The limits sit where rounding would give a ninth integer digit.
+    if (!std::isfinite(value) || std::fabs(value) < 99999999.9995)
+        return Grouped(value, 3);
+    if (std::fabs(value) / kYi < 99999999.995)
+        return Grouped(value / kYi, 2) + QStringLiteral("亿");
+    return QString::number(value, 'E', 2);
 }
 
 double SliceShare(double value, double absoluteSum) {

@@ -49,5 +49,9 @@ QString FormatPercent(double percent);
 // (1234.5 -> "1,234.5").
 QString FormatGrouped(double value);
 
+// A legend amount of bounded length (at most 16 characters): "#,##0.###" below a hundred million, then in units
+// of 亿 "#,##0.##亿" (123456789012.5 -> "1,234.57亿"), then "0.00E+00"; INF and NAN as FormatFixed writes them.
+QString FormatGroupedBounded(double value);
+
 // A slice's share of the pie: |value| * 100 / sum of |values|, 0 when that sum is 0.
 double SliceShare(double value, double absoluteSum);

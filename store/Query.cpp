@@ -4,12 +4,32 @@
 #include "store/UDM.h"
 #include "store/Un_function.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
 #include <sqlite3.h>
 
 namespace {
+
+sqlite3* Connection() {
+    const QVariant handle = FrmDM->ADOCon().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData()))
+            return raw;
+    }
+    throw VError(QStringLiteral("The ledger is not connected"));
+}
+
+// The connection's last error, as the Qt driver reports it.
+QString ErrorText(sqlite3* connection) {
+    return QString::fromUtf8(sqlite3_errmsg(connection)).trimmed();
+}
+
+struct Finalize {
+    sqlite3_stmt* statement;
+    ~Finalize() { sqlite3_finalize(statement); }
+};
 
 // SQLite's own conversion, asked of a private in-memory connection: an imitation would drift from it in corner
 // cases (blanks, exponents, digits beyond a double's precision), and the rows must agree with the ledger's sums.
@@ -51,6 +71,24 @@ SqliteConversion& Conversion() {
 }
 
 } // namespace
+
+int QueryRow::Column(const QString& name) const {
+    const int count = sqlite3_column_count(statement_);
+    for (int i = 0; i < count; ++i) {
+        if (name.compare(QString::fromUtf8(sqlite3_column_name(statement_, i)), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    throw VError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+double QueryRow::Double(int column) const {
+    return sqlite3_column_double(statement_, column);
+}
+
+QString QueryRow::Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement_, column)) : QString();
+}
 
 double StoredNumber(const QVariant& value) {
     if (value.isNull())
@@ -133,6 +171,49 @@ void Query::Open() {
 void Query::ExecSQL() {
     Run(false);
     query_.finish();
+}
+
+void Query::ForEachRow(const std::function<void(const QueryRow& row)>& row) {
+    Close();
+    fieldIndex_.clear();
+    lastField_ = -1;
+    if (!FrmDM)
+        throw VError(QStringLiteral("The ledger is not connected"));
+    FrmDM->EnsureOpen();
+    if (const Recorder& record = TheRecorder().Get())
+        record(sql_, bound_);
+    sqlite3* connection = Connection();
+    const QByteArray text = sql_.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, text.constData(), static_cast<int>(text.size()), &statement, nullptr) !=
+        SQLITE_OK)
+        throw VError(ErrorText(connection));
+    const Finalize finalize{statement};
+    for (auto it = bound_.cbegin(); it != bound_.cend(); ++it) {
+        const int index = sqlite3_bind_parameter_index(statement, (u':' + it.key()).toUtf8().constData());
+        if (index == 0)
+            continue;
+        const QVariant& value = it.value();
+        switch (value.typeId()) {
+        case QMetaType::Double:
+            sqlite3_bind_double(statement, index, value.toDouble());
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            sqlite3_bind_int64(statement, index, value.toLongLong());
+            break;
+        default: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            sqlite3_bind_text(statement, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    const QueryRow view(statement);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        row(view);
+    if (step != SQLITE_DONE)
+        throw VError(ErrorText(connection));
 }
 
 void Query::Next() {

@@ -22,6 +22,23 @@ double StoredNumber(const QVariant& value);
 bool IsStoredText(const QVariant& value);
 QString StoredText(const QVariant& value);
 
+struct sqlite3_stmt;
+
+// One row of Query::ForEachRow, read by column position straight from SQLite.
+class QueryRow {
+public:
+    explicit QueryRow(sqlite3_stmt* statement) : statement_(statement) {}
+    // The position of a column by name, in any letter case; the first of equal names. Raises "Field '%1' not found".
+    int Column(const QString& name) const;
+    // NULL reads as 0; a stored text by SQLite's own numeric-prefix rule, as its sum() reads it.
+    double Double(int column) const;
+    // NULL reads as empty text.
+    QString Text(int column) const;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
 class Query {
 public:
     Query() = default;
@@ -44,6 +61,11 @@ public:
     double FieldDouble(const QString& column) const;
     QString FieldString(const QString& column) const;
     QVariant FieldValue(const QString& column) const;
+
+    // Runs a statement that returns rows straight on the ledger's SQLite connection and hands each row to `row` in
+    // turn; recorded, bound and reported like Open(). Nothing of a row is copied but what `row` reads, so long
+    // listings cost little more than SQLite's own stepping. An exception from `row` ends the rows.
+    void ForEachRow(const std::function<void(const QueryRow& row)>& row);
 
     // Runs a statement that changes data.
     void ExecSQL();

@@ -32,6 +32,16 @@ QString RangeColumnSum(const QString& column) {
     return QStringLiteral("Select sum(%1) as %1 from tbl_record where Redate between :p1 and :p2").arg(column);
 }
 
+const QString& RangeSums() {
+    static const QString text = [] {
+        QString s = QStringLiteral("Select sum(R_heji) as R_heji");
+        for (const ExpenseCategory& c : Categories())
+            s += QStringLiteral(",sum(%1) as %1").arg(QLatin1String(c.column));
+        return s + QStringLiteral(" from tbl_record where Redate between :p1 and :p2");
+    }();
+    return text;
+}
+
 const QString& CategorySums() {
     // Kept exactly as written, spacing and letter case included.
     static const QString text =

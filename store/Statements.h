@@ -33,5 +33,8 @@ const QString& InsertDay();
 QString RangeColumnSum(const QString& column);
 // All 34 category sums in one row, for the charts.
 const QString& CategorySums();
+// The listing's summary in one row: the sum of the day totals (R_heji), then the 34 category sums, each named as
+// its column. One pass over the range gives what RangeTotal and the 34 RangeColumnSum statements give one by one.
+const QString& RangeSums();
 
 } // namespace Sql

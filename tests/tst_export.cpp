@@ -165,7 +165,8 @@ QByteArray Unzip(const QString& path, const QString& member) {
     return unzip.readAllStandardOutput();
 }
 
-// The cells of the first worksheet of an .xlsx, with the kind of each ("s" shared string, "inlineStr"...).
+// The cells of the first worksheet of an .xlsx, with the kind of each ("s" shared string, "inlineStr" a text kept
+// in the cell itself...).
 Cells ReadXlsx(const QString& path, QStringList* kinds) {
     QStringList shared;
     QXmlStreamReader strings(Unzip(path, QStringLiteral("xl/sharedStrings.xml")));
@@ -186,14 +187,16 @@ Cells ReadXlsx(const QString& path, QStringList* kinds) {
             ref = sheet.attributes().value(QStringLiteral("r")).toString();
             kind = sheet.attributes().value(QStringLiteral("t")).toString();
             *kinds << kind;
-        } else if (sheet.isStartElement() && sheet.name() == u"v") {
+        } else if (sheet.isStartElement() && (sheet.name() == u"v" || sheet.name() == u"t")) {
+            // <v> holds a value or a shared string's index, <is><t> an inline string.
+            const bool inlineText = sheet.name() == u"t";
             const QString v = sheet.readElementText();
             int column = 0;
             qsizetype i = 0;
             while (i < ref.size() && ref[i].isLetter())
                 column = column * 26 + (ref[i++].unicode() - 'A' + 1);
             const int row = ref.mid(i).toInt();
-            cells[{row, column}] = kind == u"s" ? shared.value(v.toInt()) : v;
+            cells[{row, column}] = kind == u"s" && !inlineText ? shared.value(v.toInt()) : v;
         }
     }
     return cells;
@@ -206,7 +209,7 @@ int Mode(const QString& path) {
 }
 
 // The folder the workbooks go to, below the cache folder the test gives the user.
-QString ExportsFolder() {
+QString ExpectedExportsFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/exports");
 }
 
@@ -261,6 +264,10 @@ private slots:
     void secondExportMakesASecondWorkbook();
     void desktopBackendWritesAWorkbookThatReadsBack();
     void desktopBackendWithoutAProgramShowsTheMessage();
+    void workbookKeepsEveryTextAsWritten_data();
+    void workbookKeepsEveryTextAsWritten();
+    void workbookRefusesARowAlreadyWritten();
+    void workbookToAnUncreatableFileRaisesTheReason();
     void findsTheDesktopsSpreadsheetProgram_data();
     void findsTheDesktopsSpreadsheetProgram();
     void oldWorkbooksGoAtTheNextExport();
@@ -458,17 +465,18 @@ void TestExport::desktopBackendWritesAWorkbookThatReadsBack() {
     QVERIFY(opened[0] != opened[1]);
     for (const QString& path : opened) {
         QVERIFY(path.endsWith(QStringLiteral(".xlsx")));
-        QCOMPARE(QFileInfo(path).absolutePath(), ExportsFolder());
-        QVERIFY(ExportsFolder().startsWith(cache->path()));
+        QCOMPARE(QFileInfo(path).absolutePath(), ExpectedExportsFolder());
+        QVERIFY(ExpectedExportsFolder().startsWith(cache->path()));
         QCOMPARE(Mode(path), 0600);
-        QCOMPARE(Mode(ExportsFolder()), 0700);
+        QCOMPARE(Mode(ExpectedExportsFolder()), 0700);
         QStringList kinds;
         const Cells cells = ReadXlsx(path, &kinds);
         QCOMPARE(cells, Expected(*w));
         QCOMPARE(cells.at({2, 3}), QStringLiteral("￥-12.3"));
         QCOMPARE(cells.at({5, 2}), QStringLiteral("总:￥1237.6"));
         QCOMPARE(kinds.size(), 36 * 5);
-        QCOMPARE(kinds.count(QStringLiteral("s")), kinds.size()); // every cell a text cell
+        // Every cell a text cell, kept in the cell as the rows are written straight through.
+        QCOMPARE(kinds.count(QStringLiteral("inlineStr")), kinds.size());
     }
 }
 
@@ -482,6 +490,75 @@ void TestExport::desktopBackendWithoutAProgramShowsTheMessage() {
     QCOMPARE(Boxes().History().size(), 1);
     QCOMPARE(Boxes().History()[0].text, QStringLiteral("无法打开Xls文件，请确认已经安装EXCEL."));
     QVERIFY(!openedAny);
+}
+
+void TestExport::workbookKeepsEveryTextAsWritten_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("amount") << "￥12345678.9";
+    QTest::newRow("Chinese") << "单项合计:";
+    QTest::newRow("markup characters") << "<a href=\"x\">&amp;</a> 'q'";
+    QTest::newRow("blanks around") << "  总:￥0.0  ";
+    QTest::newRow("line break and tab") << "第一行\n\t第二行";
+    QTest::newRow("long") << QString(5000, u'额');
+    QTest::newRow("outside the basic plane") << QString::fromUtf8("\xF0\x9F\x98\x80 \xF0\xA0\x80\x80");
+}
+
+void TestExport::workbookKeepsEveryTextAsWritten() {
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    {
+        XlsxTextSheet sheet;
+        // Within a row any column order; rows may be skipped.
+        sheet.Write(1, 3, QStringLiteral("c1"));
+        sheet.Write(1, 1, text);
+        sheet.Write(4, 36, text);
+        sheet.Write(4, 2, QStringLiteral("b4"));
+        sheet.Write(70000, 1, QStringLiteral("far down"));
+        sheet.Save(path);
+    }
+    QStringList kinds;
+    const Cells cells = ReadXlsx(path, &kinds);
+    const Cells expected{{{1, 1}, text},
+                         {{1, 3}, QStringLiteral("c1")},
+                         {{4, 2}, QStringLiteral("b4")},
+                         {{4, 36}, text},
+                         {{70000, 1}, QStringLiteral("far down")}};
+    QCOMPARE(cells, expected);
+    QCOMPARE(kinds.count(QStringLiteral("inlineStr")), 5);
+}
+
+void TestExport::workbookRefusesARowAlreadyWritten() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    XlsxTextSheet sheet;
+    sheet.Write(1, 1, QStringLiteral("a1"));
+    sheet.Write(2, 1, QStringLiteral("a2"));
+    // Row 1 is on disk already: the cell is refused aloud rather than dropped.
+    QVERIFY_THROWS_EXCEPTION(VError, sheet.Write(1, 2, QStringLiteral("b1")));
+    QVERIFY_THROWS_EXCEPTION(VError, sheet.Write(0, 1, QStringLiteral("no row 0")));
+    sheet.Write(2, 2, QStringLiteral("b2"));
+    sheet.Save(path);
+    QVERIFY_THROWS_EXCEPTION(VError, sheet.Save(path));
+    QVERIFY_THROWS_EXCEPTION(VError, sheet.Write(3, 1, QStringLiteral("after saving")));
+    QStringList kinds;
+    const Cells expected{
+        {{1, 1}, QStringLiteral("a1")}, {{2, 1}, QStringLiteral("a2")}, {{2, 2}, QStringLiteral("b2")}};
+    QCOMPARE(ReadXlsx(path, &kinds), expected);
+}
+
+void TestExport::workbookToAnUncreatableFileRaisesTheReason() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("no such folder/book.xlsx"));
+    XlsxTextSheet sheet;
+    sheet.Write(1, 1, QStringLiteral("a1"));
+    try {
+        sheet.Save(path);
+        QFAIL("saved into a folder that does not exist");
+    } catch (const VError& e) {
+        QVERIFY2(e.Text().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)), qPrintable(e.Text()));
+    }
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestExport::findsTheDesktopsSpreadsheetProgram_data() {
@@ -530,8 +607,8 @@ void TestExport::findsTheDesktopsSpreadsheetProgram() {
 void TestExport::oldWorkbooksGoAtTheNextExport() {
     OpenOn(QStringLiteral("2011/01/01"), QStringLiteral("2011/01/31"));
     QTemporaryDir elsewhere;
-    QVERIFY(QDir().mkpath(ExportsFolder()));
-    const QDir exports(ExportsFolder());
+    QVERIFY(QDir().mkpath(ExpectedExportsFolder()));
+    const QDir exports(ExpectedExportsFolder());
     // name -> age in days; what is not ours, or not a week old, stays.
     const QList<QPair<QString, int>> planted = {
         {QStringLiteral("export-20200101-120000-AbC123.xlsx"), 8},  // ours, old: goes
@@ -650,12 +727,13 @@ void TestExport::programThatCannotShowTheWorkbook() {
     qputenv("PATH", path);
 
     const QString workbook =
-        QFileInfo(QDir(ExportsFolder()).entryList({QStringLiteral("export-*.xlsx")}).value(0)).fileName();
+        QFileInfo(QDir(ExpectedExportsFolder()).entryList({QStringLiteral("export-*.xlsx")}).value(0)).fileName();
     QVERIFY(!workbook.isEmpty());
     if (firstLine == u"#!/bin/sh") {
         QFile args(bin.filePath(QStringLiteral("args")));
         QVERIFY(args.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(args.readAll()), QStringLiteral("--calc\n%1/%2\n").arg(ExportsFolder(), workbook));
+        QCOMPARE(QString::fromUtf8(args.readAll()),
+                 QStringLiteral("--calc\n%1/%2\n").arg(ExpectedExportsFolder(), workbook));
     }
     QVERIFY2(watched >= minimumMs, qPrintable(QString::number(watched)));
     QVERIFY2(watched < minimumMs + 2500, qPrintable(QString::number(watched)));
@@ -675,7 +753,7 @@ void TestExport::programThatCannotShowTheWorkbook() {
     QCOMPARE(presenter.requests[0].nameFilters, QStringList{QStringLiteral("Excel文件 (*.xlsx)")});
     QCOMPARE(presenter.requests[0].defaultSuffix, QStringLiteral("xlsx"));
     // The workbook stays in the cache folder either way; the copy is the whole workbook.
-    QFile kept(QDir(ExportsFolder()).filePath(workbook));
+    QFile kept(QDir(ExpectedExportsFolder()).filePath(workbook));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     const QByteArray bytes = kept.readAll();
     QVERIFY(bytes.startsWith("PK"));

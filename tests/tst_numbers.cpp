@@ -15,6 +15,8 @@ private slots:
     void format_data();
     void format();
     void formatIsLocaleIndependent();
+    void boundedLegendAmounts_data();
+    void boundedLegendAmounts();
     void fuzzRegressions_data();
     void fuzzRegressions();
 };
@@ -109,6 +111,35 @@ void TestNumbers::formatIsLocaleIndependent() {
     QCOMPARE(*ConvertAmount(u"12.5"), 12.5);
     QCOMPARE(Format1(12.5), QStringLiteral("12.5"));
     setlocale(LC_ALL, old.constData());
+}
+
+void TestNumbers::boundedLegendAmounts_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("as grouped") << 1234.5 << "1,234.5";
+    QTest::newRow("largest as grouped") << 99999999.999 << "99,999,999.999";
+    QTest::newRow("negative largest as grouped") << -99999999.999 << "-99,999,999.999";
+    QTest::newRow("rounds to a hundred million") << 99999999.9996 << "1亿";
+    QTest::newRow("hundreds of millions") << 123456789.0 << "1.23亿";
+    QTest::newRow("hundred billions") << 123456789012.5 << "1,234.57亿";
+    QTest::newRow("negative") << -1e15 << "-10,000,000亿";
+    QTest::newRow("largest in 亿") << 9999999999999999.0 * 0.999 << "99,900,000亿";
+    QTest::newRow("beyond: exponent") << 1e16 << "1.00E+16";
+    QTest::newRow("largest double") << std::numeric_limits<double>::max() << "1.80E+308";
+    QTest::newRow("negative largest double") << -std::numeric_limits<double>::max() << "-1.80E+308";
+    QTest::newRow("infinite") << inf << "INF";
+    QTest::newRow("negative infinite") << -inf << "-INF";
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "NAN";
+}
+
+void TestNumbers::boundedLegendAmounts() {
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    const QString text = FormatGroupedBounded(value);
+    QCOMPARE(text, expected);
+    QVERIFY(text.size() <= 16);
 }
 
 // Inputs the fuzz target exercised at the edges of the rules: text in, one- and two-decimal texts out.

@@ -4,6 +4,7 @@
 #include "query/DateField.h"
 #include "query/SearchListModel.h"
 #include "query/Un_FrmSearch.h"
+#include "skin/TsSkinManager.h"
 #include "store/Catalogue.h"
 #include "store/Numbers.h"
 #include "store/Statements.h"
@@ -11,27 +12,38 @@
 #include "support/Fixture.h"
 
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QValueAxis>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -65,6 +77,48 @@ private:
         });
 };
 
+// Puts a shipped skin on the whole application, as the main window does; "" leaves the standard look.
+void UseSkin(const QString& name) {
+    if (name.isEmpty())
+        return;
+    TsSkinManager manager;
+    manager.SkinDirectory = QStringLiteral(VANTORA_SKIN_DIR);
+    manager.SkinName = name;
+    manager.SetActive(true);
+    QVERIFY(manager.Active());
+}
+
+// WCAG's contrast ratio of two colours.
+double Contrast(QColor a, QColor b) {
+    auto luminance = [](QColor c) {
+        auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Text drawn at 11 px from a fixed baseline, to compare glyph forms.
+QImage Drawn(const QFont& font, const QString& text) {
+    QImage image(120, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(2, 15), text);
+    return image;
+}
+
+QFont Face(const QString& family) {
+    QFont font(family);
+    font.setPixelSize(11);
+    return font;
+}
+
 } // namespace
 
 class TestQuery : public QObject {
@@ -87,6 +141,12 @@ private slots:
     void dateFieldReadsNullDateWhenEmptyOrInvalid();
     void dropDownCalendarSetsTheField();
 
+    void everyTextFitsItsColumn_data();
+    void everyTextFitsItsColumn();
+    void chineseInTheListKeepsSimplifiedForms();
+    void listLooksAsTheStyleDrawsIt_data();
+    void listLooksAsTheStyleDrawsIt();
+
     void chartTitlesForAKnownRange();
     void analysisRightAfterOpeningTitlesZero();
     void chartsHoldAll34PointsInCatalogueOrder();
@@ -95,6 +155,12 @@ private slots:
     void numberFormats_data();
     void numberFormats();
     void radioButtonsOnlySwitchVisibility();
+
+    void barAxisNumbersStandOutFromTheirGround_data();
+    void barAxisNumbersStandOutFromTheirGround();
+    void hugeSumsKeepTheChartsInShape_data();
+    void hugeSumsKeepTheChartsInShape();
+    void analysisAgainAndAgainKeepsItsSlices();
 
     void pictureIsAlwaysTheBmpOfThePie();
     void pictureToAnUncreatableFileShowsTheError();
@@ -122,6 +188,7 @@ void TestQuery::init() {
 void TestQuery::cleanup() {
     w.reset();
     f.reset();
+    SkinEngine::Reset();
 }
 
 void TestQuery::opensOnTheLast31Days() {
@@ -250,15 +317,18 @@ void TestQuery::listingIssuesItsStatementsWordForWord() {
     w->dateend->SetText(QStringLiteral("2010/05/01"));
     StatementLog log;
     w->sSpeedButton1->click();
-    QCOMPARE(log.items.size(), 36);
+    // The rows, then the range total and the 34 column sums in one statement.
+    QCOMPARE(log.items.size(), 2);
     QCOMPARE(log.items[0].sql, QStringLiteral("Select * from tbl_record where 1=1 \r\nand Redate between :p1 and :p2 "
                                               "order by redate"));
-    QCOMPARE(log.items[1].sql,
-             QStringLiteral("Select sum(R_heji) as R_heji from tbl_record where Redate between :p1 and :p2"));
-    QCOMPARE(log.items[2].sql, QStringLiteral("Select sum(R1_fuzhuang) as R1_fuzhuang from tbl_record where Redate "
-                                              "between :p1 and :p2"));
-    for (int k = 0; k < kCategoryCount; ++k)
-        QCOMPARE(log.items[2 + k].sql, Sql::RangeColumnSum(Categories()[static_cast<size_t>(k)].Column()));
+    QString sums = QStringLiteral("Select sum(R_heji) as R_heji");
+    for (const ExpenseCategory& c : Categories())
+        sums += QStringLiteral(",sum(%1) as %1").arg(c.Column());
+    sums += QStringLiteral(" from tbl_record where Redate between :p1 and :p2");
+    QCOMPARE(log.items[1].sql, sums);
+    QVERIFY(log.items[1].sql.startsWith(
+        QStringLiteral("Select sum(R_heji) as R_heji,sum(R1_fuzhuang) as R1_fuzhuang,sum(R1_xiemao) as R1_xiemao,")));
+    QCOMPARE(log.items[1].sql, Sql::RangeSums());
     for (const Recorded& r : log.items) {
         QCOMPARE(r.bound.value(QStringLiteral("p1")).toString(), QStringLiteral("2010-04-01"));
         QCOMPARE(r.bound.value(QStringLiteral("p2")).toString(), QStringLiteral("2010-05-01"));
@@ -360,6 +430,134 @@ void TestQuery::dropDownCalendarSetsTheField() {
     QCOMPARE(field.Date(), QDate(2012, 2, 29));
     QCOMPARE(field.Text(), QStringLiteral("2012/02/29"));
     QVERIFY(!field.Calendar()->isVisible());
+}
+
+void TestQuery::everyTextFitsItsColumn_data() {
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<double>("amount"); // of every category on each of `days` days
+    QTest::addColumn<int>("days");
+    QTest::addColumn<bool>("designed"); // every column keeps its designed width
+    QTest::newRow("small amounts keep the designed widths") << "Topaz" << 12.5 << 20 << true;
+    QTest::newRow("12345678.9 a day, sums in the hundreds of millions") << "Topaz" << 12345678.9 << 30 << false;
+    QTest::newRow("the same under Walnut") << "Walnut" << 12345678.9 << 30 << false;
+    QTest::newRow("the same without a skin") << "" << 12345678.9 << 30 << false;
+    QTest::newRow("negative amounts") << "Topaz" << -12345678.9 << 30 << false;
+    QTest::newRow("amounts near the largest double, sums beyond it") << "Walnut" << 1.7e308 << 2 << false;
+}
+
+void TestQuery::everyTextFitsItsColumn() {
+    QFETCH(QString, skin);
+    QFETCH(double, amount);
+    QFETCH(int, days);
+    QFETCH(bool, designed);
+    UseSkin(skin);
+    const auto& c = Categories();
+    for (int d = 0; d < days; ++d) {
+        ColumnValues amounts;
+        for (const ExpenseCategory& category : c)
+            amounts << qMakePair(category.Column(), QVariant(amount));
+        AddDay(*f, QDate(2010, 4, 1).addDays(d), amount * (d % 3 + 1), amounts);
+    }
+    Open();
+    List(QStringLiteral("2010/04/01"), QStringLiteral("2010/06/30"));
+    QTableView* view = w->sListView1;
+    QCOMPARE(view->model()->rowCount(), days + 1);
+
+    // The list draws in the window's font, whatever the skin.
+    for (QWidget* part : {static_cast<QWidget*>(view), static_cast<QWidget*>(view->horizontalHeader())}) {
+        QCOMPARE(QFontInfo(part->font()).family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(QFontInfo(part->font()).pixelSize(), 11);
+    }
+    // A cell's text has the style's margin on each side, and the grid line takes the column's last pixel.
+    const QFontMetricsF metrics(view->font());
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (int column = 0; column < SearchListModel::kColumnCount; ++column) {
+        const int width = view->columnWidth(column);
+        QVERIFY(width >= SearchListModel::ColumnWidth(column));
+        if (designed)
+            QCOMPARE(width, SearchListModel::ColumnWidth(column));
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QString text = view->model()->index(row, column).data().toString();
+            QVERIFY2(metrics.horizontalAdvance(text) <= width - 1 - 2 * margin,
+                     qPrintable(QStringLiteral("%1 in %2 px").arg(text).arg(width)));
+        }
+    }
+    if (amount == 12345678.9) {
+        QCOMPARE(view->model()->index(0, 2).data().toString(), QStringLiteral("￥12345678.9"));
+        QCOMPARE(view->model()->index(days, 2).data().toString(), QStringLiteral("￥370370367.0"));
+    }
+}
+
+void TestQuery::chineseInTheListKeepsSimplifiedForms() {
+    UseSkin(QStringLiteral("Topaz"));
+    Open();
+    // 合 and 装 are drawn differently in the Japanese face.
+    const QString text = QStringLiteral("合计金额服装");
+    const QImage simplified = Drawn(Face(QStringLiteral("Noto Sans CJK SC")), text);
+    QVERIFY(simplified != Drawn(Face(QStringLiteral("Noto Sans CJK JP")), text));
+    QCOMPARE(Drawn(w->sListView1->font(), text), simplified);
+    QCOMPARE(Drawn(w->sListView1->horizontalHeader()->font(), text), simplified);
+}
+
+void TestQuery::listLooksAsTheStyleDrawsIt_data() {
+    QTest::addColumn<QString>("skin");
+    QTest::newRow("standard look") << "";
+    QTest::newRow("Topaz") << "Topaz";
+    QTest::newRow("Walnut") << "Walnut";
+}
+
+void TestQuery::listLooksAsTheStyleDrawsIt() {
+    QFETCH(QString, skin);
+    UseSkin(skin);
+    const auto& c = Categories();
+    for (int d = 0; d < 25; ++d) {
+        ColumnValues amounts;
+        for (size_t k = 0; k < c.size(); ++k)
+            amounts << qMakePair(c[k].Column(), QVariant(d == 5 ? -12345678.9 : double((k * 37 + d * 11) % 500) / 2));
+        AddDay(*f, QDate(2010, 4, 1).addDays(d), 123.4 * d, amounts);
+    }
+    Open();
+    List(QStringLiteral("2010/04/01"), QStringLiteral("2010/06/01"));
+    QTableView* view = w->sListView1;
+    // The last column made narrower than its texts: they stay inside their cells.
+    view->horizontalHeader()->resizeSection(SearchListModel::kColumnCount - 1, 30);
+    auto* ours = view->itemDelegate();
+    QStyledItemDelegate styles;
+    auto compare = [&](const char* what) {
+        QApplication::processEvents();
+        const QImage drawn = view->viewport()->grab().toImage();
+        view->setItemDelegate(&styles);
+        const QImage expected = view->viewport()->grab().toImage();
+        view->setItemDelegate(ours);
+        QVERIFY2(drawn == expected, what);
+    };
+    compare("plain rows");
+    view->selectRow(3);
+    compare("a selected row");
+    w->activateWindow();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(4, 2));
+    compare("the current cell with its focus frame");
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    compare("the summary row");
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    compare("the last columns");
+
+    // The header as a plain header of the same settings draws it, at the same height.
+    QHeaderView* header = view->horizontalHeader();
+    QHeaderView plain(Qt::Horizontal, view);
+    plain.setModel(view->model());
+    plain.setFont(header->font());
+    plain.setDefaultAlignment(header->defaultAlignment());
+    plain.setHighlightSections(false);
+    for (int column = 0; column < SearchListModel::kColumnCount; ++column)
+        plain.resizeSection(column, header->sectionSize(column));
+    plain.setGeometry(header->geometry());
+    plain.setOffset(header->offset());
+    plain.show();
+    QApplication::processEvents();
+    QCOMPARE(header->sizeHint(), plain.sizeHint());
+    QVERIFY(header->grab().toImage() == plain.grab().toImage());
 }
 
 void TestQuery::chartTitlesForAKnownRange() {
@@ -518,6 +716,151 @@ void TestQuery::radioButtonsOnlySwitchVisibility() {
     QVERIFY(log.items.isEmpty());
     QCOMPARE(w->DBChart_bing->Value(0), 9.0);
     QCOMPARE(w->DBChart_bing->Title(), title);
+}
+
+void TestQuery::barAxisNumbersStandOutFromTheirGround_data() {
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<double>("amount"); // each category's sum
+    QTest::newRow("Topaz, household sums") << "Topaz" << 300.0;
+    QTest::newRow("Walnut, household sums") << "Walnut" << 300.0;
+    QTest::newRow("Topaz, hundreds of millions") << "Topaz" << 123456789.0;
+    QTest::newRow("Walnut, hundreds of millions") << "Walnut" << 123456789.0;
+}
+
+void TestQuery::barAxisNumbersStandOutFromTheirGround() {
+    QFETCH(QString, skin);
+    QFETCH(double, amount);
+    UseSkin(skin);
+    ColumnValues amounts;
+    for (size_t k = 0; k < Categories().size(); ++k)
+        amounts << qMakePair(Categories()[k].Column(), QVariant(amount * double(k % 4 + 1) / 4));
+    AddDay(*f, QDate::currentDate(), amount, amounts);
+    Open();
+    w->sPageControl1->setCurrentWidget(w->sTabSheet2);
+    w->Rb_zhu->click();
+    w->sSpeedButton2->click();
+    CategoryChart* chart = w->DBChart_zhu;
+    QVERIFY(chart->isVisible());
+    auto* axis = qobject_cast<QValueAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
+    QVERIFY(axis);
+    const QColor ink = axis->labelsBrush().color();
+
+    // The labels' pixels are where the chart drawn with and without them differs.
+    const QImage with = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QBrush brush = axis->labelsBrush();
+    axis->setLabelsBrush(Qt::transparent);
+    const QImage ground = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    axis->setLabelsBrush(brush);
+    QCOMPARE(with.size(), ground.size());
+
+    // Each label is a band of rows; its box reaches from its first to its last differing pixel.
+    QList<QRect> labels;
+    for (int y = 0; y < with.height(); ++y) {
+        int left = -1;
+        int right = -1;
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) != ground.pixel(x, y)) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        if (left < 0)
+            continue;
+        if (!labels.isEmpty() && labels.last().bottom() == y - 1)
+            labels.last() = labels.last().united(QRect(left, y, right - left + 1, 1));
+        else
+            labels << QRect(left, y, right - left + 1, 1);
+    }
+    QVERIFY2(labels.size() >= 3, qPrintable(QString::number(labels.size())));
+    for (const QRect& label : labels) {
+        for (int y = label.top(); y <= label.bottom(); ++y) {
+            for (int x = label.left(); x <= label.right(); ++x) {
+                const QColor behind = ground.pixelColor(x, y);
+                QVERIFY2(
+                    Contrast(ink, behind) >= 4.5,
+                    qPrintable(QStringLiteral("%1 behind the label at (%2, %3)").arg(behind.name()).arg(x).arg(y)));
+            }
+        }
+    }
+}
+
+void TestQuery::hugeSumsKeepTheChartsInShape_data() {
+    const double largest = std::numeric_limits<double>::max();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<QList<double>>("values"); // repeated over the 34 categories
+    QTest::newRow("hundreds of millions") << QList<double>{123456789.0, 987654321.5};
+    QTest::newRow("beyond a trillion, both signs") << QList<double>{1e15, -9.87e15, 3.5};
+    QTest::newRow("the largest doubles") << QList<double>{largest, -largest};
+    QTest::newRow("sums beyond a double") << QList<double>{inf, 12.5, -inf};
+}
+
+void TestQuery::hugeSumsKeepTheChartsInShape() {
+    QFETCH(QList<double>, values);
+    std::vector<double> points;
+    for (int i = 0; i < kCategoryCount; ++i)
+        points.push_back(values[i % values.size()]);
+    Open();
+    w->sPageControl1->setCurrentWidget(w->sTabSheet2);
+    for (CategoryChart* chart : {w->DBChart_bing, w->DBChart_zhu}) {
+        chart->show();
+        chart->LoadPoints(points);
+        // The chart lays itself out anew from the event loop, as before it is drawn.
+        QApplication::processEvents();
+        const QRectF legend = chart->LegendArea();
+        const QRectF plot = chart->chart()->plotArea();
+        QVERIFY2(QRectF(chart->rect()).contains(legend), qPrintable(chart->objectName()));
+        QVERIFY2(!legend.intersects(plot), qPrintable(chart->objectName()));
+        // The chart keeps most of its room.
+        QVERIFY2(plot.width() > 0.4 * chart->width(), qPrintable(QString::number(plot.width())));
+        for (int i = 0; i < kCategoryCount; ++i)
+            QVERIFY(chart->LegendText(i).size() <= 16 + 1 + chart->Label(i).size());
+    }
+    // Every bar in its place within a finite axis; a bar beyond it (a sum beyond a double or near its limit)
+    // reaches the axis's edge.
+    QBarSet* bars = w->DBChart_zhu->Series2()->barSets().value(0);
+    auto* axis = qobject_cast<QValueAxis*>(w->DBChart_zhu->chart()->axes(Qt::Vertical).value(0));
+    QCOMPARE(bars->count(), kCategoryCount);
+    QVERIFY(std::isfinite(axis->min()) && std::isfinite(axis->max()));
+    for (int i = 0; i < kCategoryCount; ++i) {
+        QCOMPARE(bars->at(i), std::clamp(points[static_cast<size_t>(i)], axis->min(), axis->max()));
+    }
+}
+
+void TestQuery::analysisAgainAndAgainKeepsItsSlices() {
+    // Two days near the largest double: the range's 服装 sum lies beyond a double.
+    const auto& c = Categories();
+    AddDay(*f, QDate(2010, 4, 1), 1.7e308, {{c[0].Column(), 1.7e308}, {c[3].Column(), 25.0}});
+    AddDay(*f, QDate(2010, 4, 2), 1.7e308, {{c[0].Column(), 1.7e308}, {c[3].Column(), 75.0}});
+    Open();
+    w->sPageControl1->setCurrentWidget(w->sTabSheet2);
+    w->datebegin->SetText(QStringLiteral("2010/04/01"));
+    w->dateend->SetText(QStringLiteral("2010/04/02"));
+    QPieSeries* pie = w->DBChart_bing->Series1();
+    const QList<QPieSlice*> slices = pie->slices();
+    QCOMPARE(slices.size(), kCategoryCount);
+    for (int round = 0; round < 5; ++round) {
+        w->sSpeedButton2->click();
+        w->DBChart_bing->grab();
+        // The same 34 slices every time, each of a size the pie can draw.
+        QCOMPARE(pie->slices(), slices);
+        for (QPieSlice* slice : slices)
+            QVERIFY(std::isfinite(slice->value()));
+        QCOMPARE(w->DBChart_bing->Value(0), std::numeric_limits<double>::infinity());
+        QCOMPARE(w->DBChart_bing->MarkText(0), QStringLiteral("服装 100 %"));
+        QCOMPARE(w->DBChart_bing->MarkText(3), QStringLiteral("蔬菜 0 %"));
+        QCOMPARE(w->DBChart_bing->LegendText(0), QStringLiteral("INF 服装"));
+        QCOMPARE(w->DBChart_bing->LegendText(3), QStringLiteral("100 蔬菜"));
+    }
+    // Sums a double holds again: the same slices, sized anew.
+    AddDay(*f, QDate(2010, 4, 3), 1.0, {{c[3].Column(), 1.0}});
+    w->dateend->SetText(QStringLiteral("2010/04/03"));
+    w->datebegin->SetText(QStringLiteral("2010/04/02"));
+    f->Exec(QStringLiteral("update tbl_record set R1_fuzhuang = 3 where Redate = '2010-04-02'"));
+    w->sSpeedButton2->click();
+    QCOMPARE(pie->slices(), slices);
+    QCOMPARE(slices[0]->value(), 3.0);
+    QCOMPARE(slices[3]->value(), 76.0);
+    QCOMPARE(w->DBChart_bing->MarkText(0), QStringLiteral("服装 3.8 %"));
 }
 
 void TestQuery::pictureIsAlwaysTheBmpOfThePie() {

@@ -28,7 +28,7 @@ private slots:
 void TestStatements::everyStatementIsFixedAndBindsItsValues() {
     QSet<QString> known{Sql::LoginCheck,    Sql::PasswordCheck,  Sql::PasswordUpdate, Sql::LoadDay,    Sql::LookUpDay,
                         Sql::DeleteAllDays, Sql::RandomTip,      Sql::RangeRows,      Sql::RangeTotal, Sql::UpdateDay(),
-                        Sql::InsertDay(),   Sql::CategorySums(), Sql::RecordedDays};
+                        Sql::InsertDay(),   Sql::CategorySums(), Sql::RecordedDays,   Sql::RangeSums()};
     for (const ExpenseCategory& c : Categories())
         known.insert(Sql::RangeColumnSum(c.Column()));
 
@@ -80,7 +80,8 @@ void TestStatements::everyStatementIsFixedAndBindsItsValues() {
     }
     recording.reset();
 
-    QVERIFY(issued.size() > 40);
+    // A listing issues 2 statements (its rows, then all its sums in one); the session issues 22 in all.
+    QVERIFY(issued.size() > 20);
     for (const QString& sql : issued)
         QVERIFY2(known.contains(sql), qPrintable(sql));
     int hostileBindings = 0;

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 class TestStore : public QObject {
@@ -34,6 +35,12 @@ private slots:
     void fieldsReadByNameInAnyOrder();
     void rndShufflesEveryTip();
     void sumsOverNoRowsReadAsZero();
+    void oneStatementSumsEqualTheSeparateOnes_data();
+    void oneStatementSumsEqualTheSeparateOnes();
+    void rangeDaysReadStraightFromSqlite_data();
+    void rangeDaysReadStraightFromSqlite();
+    void storedTextAmountReadsAsTheSumReadsIt_data();
+    void storedTextAmountReadsAsTheSumReadsIt();
     void amountsAreStoredAsNumbersNeverText();
     void storedValuesReadAsSqliteReadsThem_data();
     void storedValuesReadAsSqliteReadsThem();
@@ -275,6 +282,121 @@ void TestStore::sumsOverNoRowsReadAsZero() {
     query.BindDate(QStringLiteral("p2"), QDate(2010, 12, 31));
     query.Open();
     QCOMPARE(query.FieldDouble(QStringLiteral("R_heji")), 0.0);
+}
+
+void TestStore::oneStatementSumsEqualTheSeparateOnes_data() {
+    QTest::addColumn<QDate>("begin");
+    QTest::addColumn<QDate>("end");
+    QTest::newRow("every day") << QDate(2009, 1, 1) << QDate(2012, 1, 1);
+    QTest::newRow("one day") << QDate(2010, 6, 3) << QDate(2010, 6, 3);
+    QTest::newRow("a month") << QDate(2010, 6, 1) << QDate(2010, 6, 30);
+    QTest::newRow("ends on saved days") << QDate(2010, 6, 2) << QDate(2010, 7, 31);
+    QTest::newRow("no saved day") << QDate(2011, 3, 1) << QDate(2011, 3, 31);
+    QTest::newRow("begin after end") << QDate(2010, 7, 1) << QDate(2010, 6, 1);
+    QTest::newRow("null begin") << QDate(1899, 12, 30) << QDate(2010, 6, 10);
+}
+
+void TestStore::oneStatementSumsEqualTheSeparateOnes() {
+    QFETCH(QDate, begin);
+    QFETCH(QDate, end);
+    LedgerFixture fixture;
+    const auto& c = Categories();
+    // Decimals that do not add up exactly in binary, signs, NULLs, huge and tiny amounts, a NULL total.
+    const QList<double> amounts{0.1, 0.2, 0.3, -12.25, 1e15, 3.0, 1e-9, 2.675, 99999999.99, -0.05};
+    int n = 0;
+    for (QDate day(2010, 6, 1); day <= QDate(2010, 7, 31); day = day.addDays(2), ++n) {
+        ColumnValues values;
+        for (int k = 0; k < 6; ++k) {
+            const auto category = static_cast<size_t>((n * 7 + k * 5) % kCategoryCount);
+            values << qMakePair(c[category].Column(), QVariant(amounts[(n + k) % amounts.size()]));
+        }
+        const QVariant total = n % 9 == 4 ? QVariant() : QVariant(amounts[n % amounts.size()] * 3);
+        AddDay(fixture, day, total, values);
+    }
+
+    Query query;
+    const RangeSums sums = ReadRangeSums(query, begin, end);
+    // The same numbers bit for bit, not merely close.
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const double total = ReadRangeTotal(query, begin, end);
+    QVERIFY2(same(sums.total, total), qPrintable(QString::number(sums.total, 'g', 17)));
+    for (size_t k = 0; k < c.size(); ++k) {
+        const double separate = ReadColumnSum(query, c[k], begin, end);
+        QVERIFY2(same(sums.amounts[k], separate), qPrintable(c[k].Column()));
+    }
+}
+
+void TestStore::rangeDaysReadStraightFromSqlite_data() {
+    QTest::addColumn<QDate>("begin");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<int>("days");
+    QTest::newRow("every day") << QDate(2009, 1, 1) << QDate(2012, 1, 1) << 12;
+    QTest::newRow("both ends on saved days") << QDate(2010, 6, 3) << QDate(2010, 6, 9) << 7;
+    QTest::newRow("one day") << QDate(2010, 6, 5) << QDate(2010, 6, 5) << 1;
+    QTest::newRow("none") << QDate(2011, 1, 1) << QDate(2011, 12, 31) << 0;
+    QTest::newRow("begin after end") << QDate(2010, 6, 9) << QDate(2010, 6, 3) << 0;
+}
+
+void TestStore::rangeDaysReadStraightFromSqlite() {
+    QFETCH(QDate, begin);
+    QFETCH(QDate, end);
+    QFETCH(int, days);
+    LedgerFixture fixture;
+    const auto& c = Categories();
+    // Saved out of order, with NULL amounts and totals, signs and the largest doubles.
+    for (int n = 11; n >= 0; --n) {
+        ColumnValues values;
+        for (int k = 0; k < 5; ++k) {
+            const double amount = n == 7 ? std::numeric_limits<double>::max() : (n - 4) * 12.35 + k;
+            values << qMakePair(c[static_cast<size_t>((n * 3 + k * 7) % kCategoryCount)].Column(), QVariant(amount));
+        }
+        AddDay(fixture, QDate(2010, 6, 1).addDays(n), n % 4 == 1 ? QVariant() : QVariant(n * -1.5), values);
+    }
+
+    QList<RangeDay> straight;
+    Query query;
+    ReadRangeDays(query, begin, end, [&](const RangeDay& day) { straight << day; });
+    QCOMPARE(straight.size(), days);
+    // The same days in the same order as the rows statement read through Qt.
+    OpenRange(query, Sql::RangeRows, begin, end);
+    for (const RangeDay& day : straight) {
+        QVERIFY(query.Found());
+        const RangeDay expected = ReadRangeDay(query);
+        QCOMPARE(day.day, expected.day);
+        QCOMPARE(day.total, expected.total);
+        for (size_t k = 0; k < c.size(); ++k)
+            QCOMPARE(day.amounts[k], expected.amounts[k]);
+        query.Next();
+    }
+    QVERIFY(query.Eof());
+    query.Close();
+}
+
+void TestStore::storedTextAmountReadsAsTheSumReadsIt_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("number with letters after it") << "12.5abc";
+    QTest::newRow("negative with a word after it") << "-3.5 yuan";
+    QTest::newRow("no number") << "abc";
+    QTest::newRow("exponent then letters") << "1e3x";
+}
+
+void TestStore::storedTextAmountReadsAsTheSumReadsIt() {
+    QFETCH(QString, stored);
+    LedgerFixture fixture;
+    // A ledger written by something else may hold text where an amount belongs.
+    fixture.Exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    fixture.Exec(QStringLiteral("insert into tbl_record(Redate, R1_fuzhuang, R_heji) values('2010-06-01', ?, ?)"),
+                 {stored, stored});
+    QCOMPARE(fixture.Scalar(QStringLiteral("select typeof(R1_fuzhuang) from tbl_record")).toString(),
+             QStringLiteral("text"));
+    Query query;
+    QList<RangeDay> days;
+    ReadRangeDays(query, QDate(2010, 6, 1), QDate(2010, 6, 1), [&](const RangeDay& day) { days << day; });
+    QCOMPARE(days.size(), 1);
+    // The listed day agrees with the summary below it.
+    const RangeSums sums = ReadRangeSums(query, QDate(2010, 6, 1), QDate(2010, 6, 1));
+    QCOMPARE(days[0].amounts[0], sums.amounts[0]);
+    QCOMPARE(days[0].total, sums.total);
 }
 
 void TestStore::amountsAreStoredAsNumbersNeverText() {
