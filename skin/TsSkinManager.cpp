@@ -61,6 +61,23 @@ struct UnpackedSkin {
     LoadedSkin skin;
 };
 
+// A skin's file: none when it is missing, no regular file, or beyond its limit (no skin of that name, silently);
+// a file that is there but cannot be read is an error.
+std::optional<QByteArray> ReadSkinFile(const QString& path, qint64 limit) {
+    FileContents file = ReadRegularFile(path, limit);
+    switch (file.check) {
+    case FileCheck::Read:
+        return std::move(file.bytes);
+    case FileCheck::Missing:
+    case FileCheck::NotRegular:
+    case FileCheck::TooLarge:
+        return std::nullopt;
+    case FileCheck::Unreadable:
+        break;
+    }
+    throw VError(QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(path)));
+}
+
 std::optional<UnpackedSkin>& LastUnpacked() {
     static std::optional<UnpackedSkin> last;
     return last;
@@ -105,39 +122,23 @@ std::optional<LoadedSkin> LoadPacked(const QFileInfo& packed) {
     if (LastUnpacked() && SameFile(*LastUnpacked(), id) && QFileInfo::exists(LastUnpacked()->skin.baseDir))
         return LastUnpacked()->skin;
     // Not a regular file, or larger than any packed skin within the limits: no skin of that name.
-    const FileContents file = ReadRegularFile(packed.filePath(), SkinPack::kMaxPackedBytes);
-    switch (file.check) {
-    case FileCheck::Read:
-        break;
-    case FileCheck::Missing:
-    case FileCheck::NotRegular:
-    case FileCheck::TooLarge:
+    const std::optional<QByteArray> bytes = ReadSkinFile(packed.filePath(), SkinPack::kMaxPackedBytes);
+    if (!bytes)
         return std::nullopt;
-    case FileCheck::Unreadable:
-        throw VError(QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(packed.filePath())));
-    }
-    id.skin = UnpackOnce(packed, file.bytes);
+    id.skin = UnpackOnce(packed, *bytes);
     LastUnpacked() = id;
     return id.skin;
 }
 
 std::optional<LoadedSkin> LoadFolder(const QString& folder) {
     const QString sheetPath = folder + QStringLiteral("Options.dat");
-    const FileContents options = ReadRegularFile(sheetPath, SkinPack::kMaxSheetBytes);
-    switch (options.check) {
-    case FileCheck::Read:
-        break;
-    case FileCheck::Missing:
-    case FileCheck::NotRegular:
-    case FileCheck::TooLarge:
+    const std::optional<QByteArray> options = ReadSkinFile(sheetPath, SkinPack::kMaxSheetBytes);
+    if (!options)
         return std::nullopt;
-    case FileCheck::Unreadable:
-        throw VError(QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(sheetPath)));
-    }
     // Qt reads the pictures as it paints: a pipe or a giant among them would hang or flood it then.
     if (!SkinPack::FolderWithinLimits(folder))
         return std::nullopt;
-    return LoadedSkin{DecodeSheet(options.bytes), folder};
+    return LoadedSkin{DecodeSheet(*options), folder};
 }
 
 std::optional<LoadedSkin> LoadSkin(const QString& skinPath, const QString& name) {

@@ -141,7 +141,7 @@ void Query::BindDouble(const QString& name, double value) {
     bound_.insert(name, value);
 }
 
-void Query::Run(bool returnsRows) {
+void Query::BeginRun() {
     Close();
     fieldIndex_.clear();
     lastField_ = -1;
@@ -150,6 +150,10 @@ void Query::Run(bool returnsRows) {
     FrmDM->EnsureOpen();
     if (const Recorder& record = TheRecorder().Get())
         record(sql_, bound_);
+}
+
+void Query::Run(bool returnsRows) {
+    BeginRun();
     query_ = QSqlQuery(FrmDM->ADOCon());
     query_.setForwardOnly(true);
     if (!query_.prepare(sql_))
@@ -174,14 +178,7 @@ void Query::ExecSQL() {
 }
 
 void Query::ForEachRow(const std::function<void(const QueryRow& row)>& row) {
-    Close();
-    fieldIndex_.clear();
-    lastField_ = -1;
-    if (!FrmDM)
-        throw VError(QStringLiteral("The ledger is not connected"));
-    FrmDM->EnsureOpen();
-    if (const Recorder& record = TheRecorder().Get())
-        record(sql_, bound_);
+    BeginRun();
     sqlite3* connection = Connection();
     const QByteArray text = sql_.toUtf8();
     sqlite3_stmt* statement = nullptr;

@@ -76,6 +76,8 @@ public:
     static Replaceable<Recorder>& TheRecorder();
 
 private:
+    // What every run does first: closes the last one, opens the ledger and shows the statement to a recorder.
+    void BeginRun();
     void Run(bool returnsRows);
     int FieldIndex(const QString& column) const;
 

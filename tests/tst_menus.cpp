@@ -8,6 +8,7 @@
 #include "query/Un_FrmSearch.h"
 #include "store/Catalogue.h"
 #include "store/Un_function.h"
+#include "support/Environment.h"
 #include "support/Fixture.h"
 #include "support/Windows.h"
 
@@ -54,23 +55,6 @@ int Mode(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
-
-// An environment variable set for as long as it lives.
-struct EnvironmentScope {
-    QByteArray name;
-    QByteArray before;
-    bool wasSet;
-    EnvironmentScope(const char* variable, const QString& value)
-        : name(variable), before(qgetenv(variable)), wasSet(qEnvironmentVariableIsSet(variable)) {
-        qputenv(variable, value.toLocal8Bit());
-    }
-    ~EnvironmentScope() {
-        if (wasSet)
-            qputenv(name.constData(), before);
-        else
-            qunsetenv(name.constData());
-    }
-};
 
 // Programs present by name, and the commands started instead of starting them, while it lives.
 struct LauncherSeams {

@@ -10,6 +10,7 @@
 #include "skin/TsSkinManager.h"
 #include "store/FileRead.h"
 #include "store/Un_function.h"
+#include "support/Environment.h"
 #include "support/Fixture.h"
 
 #include <QApplication>
@@ -124,22 +125,6 @@ qint64 EndedProcess() {
     return pid;
 }
 
-// An environment variable set for as long as it lives.
-struct EnvironmentScope {
-    QByteArray name;
-    QByteArray before;
-    bool wasSet;
-    EnvironmentScope(const char* variable, const QString& value)
-        : name(variable), before(qgetenv(variable)), wasSet(qEnvironmentVariableIsSet(variable)) {
-        qputenv(variable, value.toLocal8Bit());
-    }
-    ~EnvironmentScope() {
-        if (wasSet)
-            qputenv(name.constData(), before);
-        else
-            qunsetenv(name.constData());
-    }
-};
 } // namespace
 
 class TestSkin : public QObject {
