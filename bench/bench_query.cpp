@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -137,8 +138,13 @@ void BM_QueryAnalyseWhole(benchmark::State& state) {
     }
     if (w.DBChart_bing->PointCount() != kCategoryCount || w.DBChart_bing->Value(0) <= 0)
         state.SkipWithError("the charts were not filled with the ledger's sums");
+    // No slower than with the charts of Qt Charts, which took up to 7, 15 and 80 ms on this machine.
+    const int days = bench.Generated().days;
     figures.Report(
-        BareSqliteMs(bench.Generated().path, {AnalysisStatement(bench.Generated().first, bench.Generated().last)}), 0);
+        BareSqliteMs(bench.Generated().path, {AnalysisStatement(bench.Generated().first, bench.Generated().last)}),
+        days > 10000  ? 80
+        : days > 1000 ? 15
+                      : 7);
 }
 
 void BM_ChartPicture(benchmark::State& state) {
@@ -160,6 +166,41 @@ void BM_ChartPicture(benchmark::State& state) {
         QFile::remove(picture);
     }
     figures.Report(0, 0);
+}
+
+// One chart drawn at 920 x 475 after a load of the whole ledger's sums: laid out anew and painted, the marks and
+// the legend with it. Within 10 ms.
+void ChartDraw(benchmark::State& state, CategoryChart::Kind kind) {
+    SearchBench bench(static_cast<int>(state.range(0)));
+    TFrmSearch& w = bench.Window();
+    bench.RangeWholeLedger();
+    w.sSpeedButton2Click();
+    std::vector<double> sums;
+    for (int i = 0; i < w.DBChart_bing->PointCount(); ++i)
+        sums.push_back(w.DBChart_bing->Value(i));
+    CategoryChart chart(kind);
+    chart.resize(920, 475);
+    chart.SetTitle(w.DBChart_bing->Title());
+    QImage picture(chart.size(), QImage::Format_RGB32);
+    chart.render(&picture); // the background is drawn once per size
+    Figures figures(state);
+    for (auto _ : state) {
+        figures.Time([&] {
+            chart.LoadPoints(sums);
+            chart.render(&picture);
+        });
+    }
+    if (chart.PointCount() != kCategoryCount || chart.Value(0) != sums[0] || sums[0] <= 0)
+        state.SkipWithError("the chart was not drawn with the ledger's sums");
+    figures.Report(0, 10);
+}
+
+void BM_ChartDrawPie(benchmark::State& state) {
+    ChartDraw(state, CategoryChart::Kind::Pie);
+}
+
+void BM_ChartDrawBar(benchmark::State& state) {
+    ChartDraw(state, CategoryChart::Kind::Bar);
 }
 
 void BM_ExportWorkbook(benchmark::State& state) {
@@ -197,6 +238,8 @@ void RegisterQueryRows() {
     AddRow("ListScreenful", BM_ListScreenful, {3653, 36525}, 25);
     AddRow("QueryAnalyseWhole", BM_QueryAnalyseWhole, {31, 3653, 36525}, 9);
     AddRow("ChartPicture", BM_ChartPicture, {31, 3653, 36525}, 9);
+    AddRow("ChartDrawPie", BM_ChartDrawPie, {3653}, 51);
+    AddRow("ChartDrawBar", BM_ChartDrawBar, {3653}, 51);
     AddRow("ExportWorkbook", BM_ExportWorkbook, {31, 3653}, 5);
     AddRow("ExportWorkbook", BM_ExportWorkbook, {36525}, 1);
 }

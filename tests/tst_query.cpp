@@ -12,8 +12,6 @@
 #include "support/Fixture.h"
 
 #include <QApplication>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
@@ -26,8 +24,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -39,7 +35,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -602,14 +597,14 @@ void TestQuery::chartsHoldAll34PointsInCatalogueOrder() {
     w->datebegin->SetText(QStringLiteral("2010/04/01"));
     w->dateend->SetText(QStringLiteral("2010/04/02"));
     w->sSpeedButton2->click();
-    QPieSeries* pie = w->DBChart_bing->Series1();
-    QCOMPARE(pie->count(), 34);
+    const std::vector<CategoryChart::Slice>& slices = w->DBChart_bing->Slices();
+    QCOMPARE(slices.size(), size_t(34));
     QCOMPARE(w->DBChart_zhu->PointCount(), 34);
     const auto& palette = CategoryChart::PiePalette();
     for (int i = 0; i < 34; ++i) {
         QCOMPARE(w->DBChart_bing->Label(i), c[static_cast<size_t>(i)].Label());
         QCOMPARE(w->DBChart_zhu->MarkText(i), c[static_cast<size_t>(i)].Label());
-        QCOMPARE(pie->slices()[i]->color(), palette[static_cast<size_t>(i % 16)]);
+        QCOMPARE(slices[static_cast<size_t>(i)].colour, palette[static_cast<size_t>(i % 16)]);
         QCOMPARE(w->DBChart_zhu->PointColour(i), QColor(0, 128, 0));
     }
     QCOMPARE(w->DBChart_bing->Value(0), 5.0);
@@ -741,16 +736,13 @@ void TestQuery::barAxisNumbersStandOutFromTheirGround() {
     w->sSpeedButton2->click();
     CategoryChart* chart = w->DBChart_zhu;
     QVERIFY(chart->isVisible());
-    auto* axis = qobject_cast<QValueAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
-    QVERIFY(axis);
-    const QColor ink = axis->labelsBrush().color();
+    const QColor ink = chart->AxisLabelColour();
 
     // The labels' pixels are where the chart drawn with and without them differs.
     const QImage with = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QBrush brush = axis->labelsBrush();
-    axis->setLabelsBrush(Qt::transparent);
+    chart->SetAxisLabelColour(Qt::transparent);
     const QImage ground = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    axis->setLabelsBrush(brush);
+    chart->SetAxisLabelColour(ink);
     QCOMPARE(with.size(), ground.size());
 
     // Each label is a band of rows; its box reaches from its first to its last differing pixel.
@@ -807,7 +799,7 @@ void TestQuery::hugeSumsKeepTheChartsInShape() {
         // The chart lays itself out anew from the event loop, as before it is drawn.
         QApplication::processEvents();
         const QRectF legend = chart->LegendArea();
-        const QRectF plot = chart->chart()->plotArea();
+        const QRectF plot = chart->PlotArea();
         QVERIFY2(QRectF(chart->rect()).contains(legend), qPrintable(chart->objectName()));
         QVERIFY2(!legend.intersects(plot), qPrintable(chart->objectName()));
         // The chart keeps most of its room.
@@ -817,12 +809,20 @@ void TestQuery::hugeSumsKeepTheChartsInShape() {
     }
     // Every bar in its place within a finite axis; a bar beyond it (a sum beyond a double or near its limit)
     // reaches the axis's edge.
-    QBarSet* bars = w->DBChart_zhu->Series2()->barSets().value(0);
-    auto* axis = qobject_cast<QValueAxis*>(w->DBChart_zhu->chart()->axes(Qt::Vertical).value(0));
-    QCOMPARE(bars->count(), kCategoryCount);
-    QVERIFY(std::isfinite(axis->min()) && std::isfinite(axis->max()));
+    CategoryChart* barChart = w->DBChart_zhu;
+    const std::vector<double>& bars = barChart->BarHeights();
+    QCOMPARE(bars.size(), size_t(kCategoryCount));
+    QVERIFY(std::isfinite(barChart->AxisMin()) && std::isfinite(barChart->AxisMax()));
     for (int i = 0; i < kCategoryCount; ++i) {
-        QCOMPARE(bars->at(i), std::clamp(points[static_cast<size_t>(i)], axis->min(), axis->max()));
+        QCOMPARE(bars[static_cast<size_t>(i)],
+                 std::clamp(points[static_cast<size_t>(i)], barChart->AxisMin(), barChart->AxisMax()));
+        // Drawn where it belongs: within the chart's room, in its own slot.
+        const QRectF front = barChart->BarFront(i);
+        const QRectF plot = barChart->PlotArea();
+        QVERIFY2(front.left() >= plot.left() && front.right() <= plot.right() && front.top() >= plot.top() &&
+                     front.bottom() <= plot.bottom(),
+                 qPrintable(QString::number(i)));
+        QVERIFY(i == 0 || barChart->BarFront(i - 1).right() < front.left());
     }
 }
 
@@ -835,16 +835,17 @@ void TestQuery::analysisAgainAndAgainKeepsItsSlices() {
     w->sPageControl1->setCurrentWidget(w->sTabSheet2);
     w->datebegin->SetText(QStringLiteral("2010/04/01"));
     w->dateend->SetText(QStringLiteral("2010/04/02"));
-    QPieSeries* pie = w->DBChart_bing->Series1();
-    const QList<QPieSlice*> slices = pie->slices();
-    QCOMPARE(slices.size(), kCategoryCount);
+    const std::vector<CategoryChart::Slice>& slices = w->DBChart_bing->Slices();
+    const CategoryChart::Slice* made = slices.data();
+    QCOMPARE(slices.size(), size_t(kCategoryCount));
     for (int round = 0; round < 5; ++round) {
         w->sSpeedButton2->click();
         w->DBChart_bing->grab();
-        // The same 34 slices every time, each of a size the pie can draw.
-        QCOMPARE(pie->slices(), slices);
-        for (QPieSlice* slice : slices)
-            QVERIFY(std::isfinite(slice->value()));
+        // The same 34 slices every time, each of a size and an angle the pie can draw.
+        QCOMPARE(w->DBChart_bing->Slices().data(), made);
+        QCOMPARE(slices.size(), size_t(kCategoryCount));
+        for (const CategoryChart::Slice& slice : slices)
+            QVERIFY(std::isfinite(slice.size) && std::isfinite(slice.start) && std::isfinite(slice.span));
         QCOMPARE(w->DBChart_bing->Value(0), std::numeric_limits<double>::infinity());
         QCOMPARE(w->DBChart_bing->MarkText(0), QStringLiteral("服装 100 %"));
         QCOMPARE(w->DBChart_bing->MarkText(3), QStringLiteral("蔬菜 0 %"));
@@ -857,9 +858,9 @@ void TestQuery::analysisAgainAndAgainKeepsItsSlices() {
     w->datebegin->SetText(QStringLiteral("2010/04/02"));
     f->Exec(QStringLiteral("update tbl_record set R1_fuzhuang = 3 where Redate = '2010-04-02'"));
     w->sSpeedButton2->click();
-    QCOMPARE(pie->slices(), slices);
-    QCOMPARE(slices[0]->value(), 3.0);
-    QCOMPARE(slices[3]->value(), 76.0);
+    QCOMPARE(w->DBChart_bing->Slices().data(), made);
+    QCOMPARE(slices[0].size, 3.0);
+    QCOMPARE(slices[3].size, 76.0);
     QCOMPARE(w->DBChart_bing->MarkText(0), QStringLiteral("服装 3.8 %"));
 }
 
