@@ -172,7 +172,8 @@ QStringList SearchListModel::MakeTexts(const Row& row) const {
     QStringList texts;
     texts.reserve(kColumnCount);
     texts << DateShown(row.julianDay);
-    texts << AmountText(row.total);
+    // A day's total seldom repeats: kept out of the amounts' table, it would only crowd the amounts out.
+    texts << ::AmountText(row.total);
     for (int i = 0; i < kCategoryCount; ++i)
         texts << AmountText(Amount(row, i));
     return texts;

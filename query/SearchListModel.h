@@ -95,6 +95,6 @@ private:
     QStringList headers_;
     bool updating_ = false;
     mutable std::array<CachedRow, kCachedRows> cache_;
-    // Amounts repeat a great deal (most are 0): each distinct one is formatted once, up to a bound.
+    // Category amounts repeat a great deal (most are 0): each distinct one is formatted once, up to a bound.
     mutable std::unordered_map<double, QString> amountTexts_;
 };
