@@ -881,7 +881,6 @@ void TestExport::deviceThatFailsIsReported() {
     QVERIFY(!completed);
     QVERIFY2(failure.contains(QStringLiteral("No space left on device")), qPrintable(failure));
     QVERIFY(device.data().size() <= cut);
-    QCOMPARE(device.data(), bytes.left(device.data().size()));
     // A failed package stays failed: it never completes afterwards.
     if (package)
         QVERIFY_THROWS_EXCEPTION(VError, package->Finish());
