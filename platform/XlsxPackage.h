@@ -2,7 +2,8 @@
 // A spreadsheet workbook (.xlsx) of one worksheet of text cells, written straight into a device as its rows come:
 // the zip container and the few parts a spreadsheet program needs. Only the row being filled is held; each
 // distinct short text is kept once in the shared strings part, up to a bound, and any other text stands in its
-// cell. Every failure raises a VError, and a package that failed once stays failed.
+// cell. Every failure raises a VError; once the device or the zip container has failed, the package stays failed
+// and never completes. Characters XML cannot hold are kept as the format's "_xHHHH_" escapes.
 
 #include <QByteArray>
 #include <QHash>
@@ -10,7 +11,6 @@
 
 #include <zlib.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@ class QIODevice;
 
 // A zip archive written front to back: each entry deflated at a fast level, its CRC-32 and sizes in a data
 // descriptor after it, then the central directory. Plain zip only: an entry, an offset or the directory that
-// would not fit its 32-bit fields, or a 65,536th entry, is refused with a VError rather than written wrong.
+// would not fit its 32-bit fields, or a 65,535th entry, is refused with a VError rather than written wrong.
 class ZipWriter {
 public:
     // The largest size or offset plain zip stores as it is (all ones marks the 64-bit extension).

@@ -57,9 +57,9 @@ SearchListDelegate::Shaped& SearchListDelegate::Shape(const QString& text, const
 }
 
 const SearchListModel* SearchListDelegate::ListModel(const QModelIndex& index) const {
-    if (index.model() != seenModel_) {
+    if (!seenModel_ || index.model() != seenModel_.data()) {
         seenModel_ = index.model();
-        listModel_ = dynamic_cast<const SearchListModel*>(seenModel_);
+        listModel_ = dynamic_cast<const SearchListModel*>(index.model());
     }
     return listModel_;
 }

@@ -9,6 +9,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QStyledItemDelegate>
 
@@ -46,6 +47,8 @@ private:
     mutable QHash<QString, Shaped> shaped_;
     mutable QHash<QString, Shaped> older_;
     mutable QFont font_;
-    mutable const QAbstractItemModel* seenModel_ = nullptr;
+    // The model of the last cell drawn, and the list's own model when it is that one; a model that goes away
+    // leaves no pointer behind for another model at the same address.
+    mutable QPointer<const QAbstractItemModel> seenModel_;
     mutable const SearchListModel* listModel_ = nullptr;
 };
