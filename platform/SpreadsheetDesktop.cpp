@@ -1,5 +1,6 @@
 #include "platform/SpreadsheetDesktop.h"
 
+#include "platform/XlsxPackage.h"
 #include "store/Boxes.h"
 #include "store/VError.h"
 
@@ -12,16 +13,11 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 
 #include <sys/stat.h>
-
-#include <xlsxwriter.h>
-
-#include <vector>
 
 namespace {
 
@@ -126,7 +122,7 @@ class DesktopSheet : public Worksheet {
 public:
     explicit DesktopSheet(std::shared_ptr<BookData> book) : book_(std::move(book)) {}
     std::shared_ptr<SheetCell> Cells(int row, int column) override {
-        if (row < 1 || row > LXW_ROW_MAX || column < 1 || column > LXW_COL_MAX)
+        if (row < 1 || row > XlsxPackage::kMaxRow || column < 1 || column > XlsxPackage::kMaxColumn)
             throw VError(QStringLiteral("Cell (%1, %2) lies outside the worksheet").arg(row).arg(column));
         if (spare_ && spare_.use_count() == 1) {
             spare_->MoveTo(row, column);
@@ -283,71 +279,53 @@ std::optional<SpreadsheetProgram> FindSpreadsheetProgram() {
 }
 
 struct XlsxTextSheet::Book {
-    // libxlsxwriter names the file when the workbook starts and writes it only on closing; it is closed here, in
-    // a private folder of its own beside where it will go, and then moved to where it is asked for.
+    // The workbook is written as the cells come into a file of its own in a private folder beside where it will
+    // go, readable by the user alone from its first byte, and moved to where it is asked for once complete.
     explicit Book(const QString& stagingFolder) : staging(stagingFolder + QStringLiteral("/.book-XXXXXX")) {}
     QTemporaryDir staging;
-    lxw_workbook* workbook = nullptr;
-    lxw_worksheet* sheet = nullptr;
-    lxw_row_t row = 0; // the row being written; those before it are on disk
-    bool closed = false;
-    QStringEncoder toUtf8{QStringEncoder::Utf8};
-    std::vector<char> utf8;
+    QFile file;
+    std::unique_ptr<XlsxPackage> package;
+    bool saved = false;
 
     QString StagedPath() const { return staging.filePath(QStringLiteral("Book1.xlsx")); }
-    lxw_error Close() {
-        closed = true;
-        return workbook_close(workbook);
-    }
 };
 
 XlsxTextSheet::XlsxTextSheet(const QString& stagingFolder) : book_(std::make_unique<Book>(stagingFolder)) {
     if (!book_->staging.isValid())
         throw VError(QStringLiteral("Cannot create a folder for the workbook. %1").arg(book_->staging.errorString()));
-    const QByteArray file = QFile::encodeName(book_->StagedPath());
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    book_->workbook = workbook_new_opt(file.constData(), &options);
-    if (book_->workbook)
-        book_->sheet = workbook_add_worksheet(book_->workbook, nullptr);
-    if (!book_->sheet) {
-        if (book_->workbook)
-            book_->Close();
-        throw VError(QStringLiteral("Cannot start a workbook in \"%1\".").arg(book_->staging.path()));
+    book_->file.setFileName(book_->StagedPath());
+    if (!book_->file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                          QFile::ReadOwner | QFile::WriteOwner))
+        throw VError(QStringLiteral("Cannot start a workbook in \"%1\". %2")
+                         .arg(book_->staging.path(), book_->file.errorString()));
+    try {
+        book_->package = std::make_unique<XlsxPackage>(book_->file);
+    } catch (const VError& e) {
+        throw VError(QStringLiteral("Cannot start a workbook in \"%1\". %2").arg(book_->staging.path(), e.Text()));
     }
 }
 
-XlsxTextSheet::~XlsxTextSheet() {
-    // A workbook never saved is closed into its staging folder, which goes with it.
-    if (!book_->closed)
-        book_->Close();
-}
+// A workbook never saved goes with its staging folder.
+XlsxTextSheet::~XlsxTextSheet() = default;
 
 void XlsxTextSheet::Write(int row, int column, const QString& text) {
-    if (book_->closed)
+    if (book_->saved)
         throw VError(QStringLiteral("The workbook has been saved"));
-    const auto r = static_cast<lxw_row_t>(row - 1);
-    const auto c = static_cast<lxw_col_t>(column - 1);
-    if (row < 1 || column < 1 || r < book_->row)
-        throw VError(QStringLiteral("Cell (%1, %2) lies in a row already written").arg(row).arg(column));
-    // One buffer for every cell's UTF-8 text rather than a new one per cell.
-    book_->utf8.resize(static_cast<size_t>(book_->toUtf8.requiredSpace(text.size())) + 1);
-    char* end = book_->toUtf8.appendToBuffer(book_->utf8.data(), text);
-    *end = '\0';
-    const lxw_error result = worksheet_write_string(book_->sheet, r, c, book_->utf8.data(), nullptr);
-    if (result != LXW_NO_ERROR)
-        throw VError(
-            QStringLiteral("Cell (%1, %2): %3").arg(row).arg(column).arg(QString::fromUtf8(lxw_strerror(result))));
-    book_->row = r;
+    book_->package->Write(row, column, text);
 }
 
 void XlsxTextSheet::Save(const QString& path) {
-    if (book_->closed)
+    if (book_->saved)
         throw VError(QStringLiteral("The workbook has been saved"));
-    const lxw_error result = book_->Close();
-    if (result != LXW_NO_ERROR)
-        throw VError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromUtf8(lxw_strerror(result))));
+    book_->saved = true;
+    try {
+        book_->package->Finish();
+    } catch (const VError& e) {
+        throw VError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, e.Text()));
+    }
+    book_->file.close();
+    if (book_->file.error() != QFileDevice::NoError)
+        throw VError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, book_->file.errorString()));
     // The workbook is the family's data: readable by the user alone wherever it goes.
     QFile staged(book_->StagedPath());
     staged.setPermissions(QFile::ReadOwner | QFile::WriteOwner);

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop backend of the spreadsheet calls: cells are written as they come, every cell a text cell, with
-// libxlsxwriter into a new .xlsx that, when the workbook is released, lands in the user's cache folder and is then
+// The desktop backend of the spreadsheet calls: cells are written as they come, every cell a text cell, into a new
+// .xlsx (platform/XlsxPackage) that, when the workbook is released, lands in the user's cache folder and is then
 // opened in the desktop's spreadsheet program. When that program cannot be started or fails at once, the export
 // says it cannot open the workbook and offers to save it elsewhere.
 
@@ -31,10 +31,9 @@ QString NewWorkbookPath();
 // That folder, made private to the user when it is not there yet.
 QString ExportsFolder();
 
-// A new .xlsx of text cells in its first worksheet, written row by row as the cells come (libxlsxwriter's
-// constant-memory mode): a row goes to disk once a later row is started, so the workbook never holds more than one
-// row of cells. Cells come row by row, in any column order within a row; a cell of a row already written raises a
-// VError rather than being lost.
+// A new .xlsx of text cells in its first worksheet, written row by row as the cells come: a row goes to disk once a
+// later row is started, so the workbook never holds more than one row of cells. Cells come row by row, in any
+// column order within a row; a cell of a row already written raises a VError rather than being lost.
 class XlsxTextSheet {
 public:
     // Raises a VError when no workbook can be started. The file is made in a private folder inside
@@ -46,7 +45,7 @@ public:
 
     // Cell (row, column), 1-based, gets the text.
     void Write(int row, int column, const QString& text);
-    // Writes the workbook to `path`, once; raises a VError with libxlsxwriter's reason when it cannot.
+    // Writes the workbook to `path`, once; raises a VError with the reason when it cannot.
     void Save(const QString& path);
 
 private:

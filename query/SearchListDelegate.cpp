@@ -1,5 +1,7 @@
 #include "query/SearchListDelegate.h"
 
+#include "query/SearchListModel.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -7,7 +9,7 @@
 
 namespace {
 
-constexpr qsizetype kMaxLayouts = 2048;
+constexpr qsizetype kShapedPerGeneration = 2048;
 
 } // namespace
 
@@ -15,19 +17,34 @@ SearchListDelegate::SearchListDelegate(QObject* parent) : QStyledItemDelegate(pa
 
 SearchListDelegate::~SearchListDelegate() = default;
 
-const QTextLayout& SearchListDelegate::Layout(const QString& text, const QFont& font) const {
-    if (font != font_ || layouts_.size() >= kMaxLayouts) {
-        layouts_.clear();
+SearchListDelegate::Shaped& SearchListDelegate::Shape(const QString& text, const QFont& font) const {
+    if (font != font_) {
+        shaped_.clear();
+        older_.clear();
         font_ = font;
     }
-    auto found = layouts_.constFind(text);
-    if (found != layouts_.cend())
-        return **found;
+    auto found = shaped_.find(text);
+    if (found != shaped_.end())
+        return *found;
+    if (shaped_.size() >= kShapedPerGeneration) {
+        older_ = std::move(shaped_);
+        shaped_ = {};
+    }
+    auto old = older_.find(text);
+    if (old != older_.end()) {
+        Shaped moved = std::move(*old);
+        older_.erase(old);
+        return *shaped_.insert(text, std::move(moved));
+    }
+    // Laid out as the style lays a one-line text out.
     auto layout = std::make_shared<QTextLayout>(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::ManualWrap);
     option.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->setTextOption(option);
+    // Kept from the start: a layout without its cache drops its glyphs when laid out, and would shape the text
+    // again to draw it.
+    layout->setCacheEnabled(true);
     layout->beginLayout();
     QTextLine line = layout->createLine();
     if (line.isValid()) {
@@ -35,11 +52,71 @@ const QTextLayout& SearchListDelegate::Layout(const QString& text, const QFont& 
         line.setPosition(QPointF(0, 0));
     }
     layout->endLayout();
-    layout->setCacheEnabled(true);
-    return **layouts_.insert(text, std::move(layout));
+    const QRectF bounds = layout->boundingRect();
+    return *shaped_.insert(text, Shaped{std::move(layout), {}, bounds, false});
+}
+
+const SearchListModel* SearchListDelegate::ListModel(const QModelIndex& index) const {
+    if (!seenModel_ || index.model() != seenModel_.data()) {
+        seenModel_ = index.model();
+        listModel_ = dynamic_cast<const SearchListModel*>(index.model());
+    }
+    return listModel_;
+}
+
+void SearchListDelegate::DrawText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text,
+                                  const QColor& colour, bool restore) const {
+    Shaped& shaped = Shape(text, cell.font);
+    const QWidget* widget = cell.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
+    const QRect placed =
+        QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment, shaped.bounds.size().toSize(), textRect);
+    // A text wider than its column stays inside its cell, as the style keeps it.
+    const bool clip = shaped.bounds.width() > textRect.width();
+    if (clip || restore) {
+        painter->save();
+        if (clip)
+            painter->setClipRect(cell.rect, Qt::IntersectClip);
+    }
+    const QPen& pen = painter->pen();
+    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color() != colour)
+        painter->setPen(colour);
+    const QPointF origin(textRect.x(), placed.top());
+    if (!shaped.drawn) {
+        shaped.drawn = true;
+        shaped.layout->draw(painter, origin);
+    } else {
+        if (shaped.layout) {
+            shaped.runs = shaped.layout->glyphRuns();
+            shaped.layout.reset();
+        }
+        for (const QGlyphRun& run : shaped.runs)
+            painter->drawGlyphRun(origin, run);
+    }
+    if (clip || restore)
+        painter->restore();
 }
 
 void SearchListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const bool leftAligned = option.direction == Qt::LeftToRight &&
+                             (option.displayAlignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft &&
+                             !(option.features & QStyleOptionViewItem::WrapText);
+    // A plain cell of the list: its text, ground and text colour straight from the model, as the style's delegate
+    // would take them from the model's roles.
+    if (leftAligned && !(option.state & (QStyle::State_Selected | QStyle::State_HasFocus))) {
+        if (const SearchListModel* model = ListModel(index)) {
+            const QString text = model->Text(index.row(), index.column());
+            if (!text.contains(u'\n')) {
+                painter->fillRect(option.rect, SearchListModel::RowColour(index.row()));
+                if (!text.isEmpty())
+                    DrawText(painter, option, text, SearchListModel::TextColour(), false);
+                return;
+            }
+        }
+    }
+
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
     // Anything but plain left-aligned text on one line goes the style's way.
@@ -67,20 +144,9 @@ void SearchListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
         group = QPalette::Inactive;
     const bool selected = cell.state & QStyle::State_Selected;
-    if (!cell.text.isEmpty()) {
-        const QTextLayout& layout = Layout(cell.text, cell.font);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
-        const QSize size = layout.boundingRect().size().toSize();
-        const QRect placed = QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment, size, textRect);
-        painter->save();
-        // A text wider than its column stays inside its cell, as the style keeps it.
-        if (layout.boundingRect().width() > textRect.width())
-            painter->setClipRect(cell.rect, Qt::IntersectClip);
-        painter->setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        layout.draw(painter, QPointF(textRect.x(), placed.top()));
-        painter->restore();
-    }
+    if (!cell.text.isEmpty())
+        DrawText(painter, cell, cell.text,
+                 cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text), true);
     if (cell.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect frame;
         frame.QStyleOption::operator=(cell);

@@ -141,7 +141,6 @@ void SearchListModel::AppendText(int row, const QString& text) {
         return;
     QStringList& texts = textRows_[target.first];
     texts << text;
-    Forget(row);
     if (!updating_) {
         const QModelIndex cell = index(row, static_cast<int>(texts.size()) - 1);
         emit dataChanged(cell, cell);
@@ -166,46 +165,55 @@ const QString& SearchListModel::AmountText(double value) const {
     return found->second;
 }
 
-QStringList SearchListModel::MakeTexts(const Row& row) const {
-    if (row.texts)
-        return textRows_[row.first];
-    QStringList texts;
-    texts.reserve(kColumnCount);
-    texts << DateShown(row.julianDay);
-    texts << AmountText(row.total);
-    for (int i = 0; i < kCategoryCount; ++i)
-        texts << AmountText(Amount(row, i));
-    return texts;
+QString SearchListModel::MakeText(const Row& row, int column) const {
+    if (column == 0)
+        return DateShown(row.julianDay);
+    // A day's total seldom repeats: kept out of the amounts' table, it would only crowd the amounts out.
+    if (column == 1)
+        return ::AmountText(row.total);
+    return AmountText(Amount(row, column - 2));
 }
 
-const QStringList& SearchListModel::CachedTexts(int row) const {
+const QString& SearchListModel::CachedText(int row, int column) const {
     CachedRow& cached = cache_[static_cast<size_t>(row) % kCachedRows];
     if (cached.row != row) {
-        cached.texts = MakeTexts(rows_[static_cast<size_t>(row)]);
         cached.row = row;
+        cached.made = 0;
     }
-    return cached.texts;
-}
-
-void SearchListModel::Forget(int row) const {
-    CachedRow& cached = cache_[static_cast<size_t>(row) % kCachedRows];
-    if (cached.row == row)
-        cached = {};
+    const quint64 bit = quint64(1) << column;
+    if (!(cached.made & bit)) {
+        cached.texts[static_cast<size_t>(column)] = MakeText(rows_[static_cast<size_t>(row)], column);
+        cached.made |= bit;
+    }
+    return cached.texts[static_cast<size_t>(column)];
 }
 
 QStringList SearchListModel::RowTexts(int row) const {
     if (row < 0 || row >= RowCount())
         return {};
-    const CachedRow& cached = cache_[static_cast<size_t>(row) % kCachedRows];
+    const Row& shown = rows_[static_cast<size_t>(row)];
+    if (shown.texts)
+        return textRows_[shown.first];
     // Reading every row (the export) leaves the drawn rows' texts in place.
-    return cached.row == row ? cached.texts : MakeTexts(rows_[static_cast<size_t>(row)]);
+    const CachedRow& cached = cache_[static_cast<size_t>(row) % kCachedRows];
+    QStringList texts;
+    texts.reserve(kColumnCount);
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (cached.row == row && (cached.made & (quint64(1) << column)))
+            texts << cached.texts[static_cast<size_t>(column)];
+        else
+            texts << MakeText(shown, column);
+    }
+    return texts;
 }
 
 QString SearchListModel::Text(int row, int column) const {
-    if (row < 0 || row >= RowCount())
+    if (row < 0 || row >= RowCount() || column < 0)
         return {};
-    const QStringList& texts = CachedTexts(row);
-    return column >= 0 && column < texts.size() ? texts[column] : QString();
+    const Row& shown = rows_[static_cast<size_t>(row)];
+    if (shown.texts)
+        return textRows_[shown.first].value(column);
+    return column < kColumnCount ? CachedText(row, column) : QString();
 }
 
 qreal SearchListModel::WidestText(int column, const QFontMetricsF& metrics) const {
@@ -257,7 +265,7 @@ QVariant SearchListModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         return RowColour(index.row());
     case Qt::ForegroundRole:
-        return QColor(Qt::black);
+        return TextColour();
     default:
         return {};
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The rows of the query list, kept as numbers: a listed day is its date, its total and the amounts it spent (the
-// many zero amounts take no room). A row's texts are made only when the row is drawn or read, and kept for the rows
+// many zero amounts take no room). A cell's text is made only when the cell is drawn or read, and kept for the rows
 // drawn last, so a century of days costs a few megabytes and no text is made for a row nobody looks at. Rows are
 // replaced as a whole inside one batched update.
 
@@ -50,6 +50,8 @@ public:
     qreal WidestText(int column, const QFontMetricsF& metrics) const;
     // Alternating background by row index, the summary row included.
     static QColor RowColour(int row);
+    // The colour of every text of the list.
+    static QColor TextColour() { return QColor(Qt::black); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -73,17 +75,19 @@ private:
         bool notANumber = false;
         void Add(double value);
     };
+    // A day's texts made so far: a cell's text is made when the cell is drawn or read.
     struct CachedRow {
         int row = -1;
-        QStringList texts;
+        quint64 made = 0; // bit c: texts[c] is made
+        std::array<QString, kColumnCount> texts;
     };
     static constexpr size_t kCachedRows = 128; // a few screenfuls
 
     double Amount(const Row& row, int category) const;
-    QStringList MakeTexts(const Row& row) const;
-    const QStringList& CachedTexts(int row) const;
+    // The text of a day's cell.
+    QString MakeText(const Row& row, int column) const;
+    const QString& CachedText(int row, int column) const;
     const QString& AmountText(double value) const;
-    void Forget(int row) const;
 
     std::vector<Row> rows_;
     std::vector<double> amounts_;
@@ -95,6 +99,6 @@ private:
     QStringList headers_;
     bool updating_ = false;
     mutable std::array<CachedRow, kCachedRows> cache_;
-    // Amounts repeat a great deal (most are 0): each distinct one is formatted once, up to a bound.
+    // Category amounts repeat a great deal (most are 0): each distinct one is formatted once, up to a bound.
     mutable std::unordered_map<double, QString> amountTexts_;
 };

@@ -9,6 +9,7 @@
 #include "query/DateField.h"
 #include "query/SearchListDelegate.h"
 #include "query/SearchListModel.h"
+#include "query/SearchListView.h"
 #include "store/DayRecord.h"
 #include "store/Numbers.h"
 #include "store/Un_function.h"
@@ -106,13 +107,13 @@ void TFrmSearch::BuildListTab() {
     sTabSheet1->setFont(font());
 
     listModel = new SearchListModel(this);
-    sListView1 = new QTableView(sTabSheet1);
+    sListView1 = new SearchListView(sTabSheet1);
     sListView1->setObjectName(QStringLiteral("sListView1"));
     sListView1->setHorizontalHeader(new ListHeader(sListView1));
     sListView1->setModel(listModel);
     sListView1->setItemDelegate(new SearchListDelegate(sListView1));
+    // Solid grid lines, which the list's view draws itself.
     sListView1->setShowGrid(true);
-    sListView1->setGridStyle(Qt::SolidLine);
     sListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     sListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     sListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);

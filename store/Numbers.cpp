@@ -1,8 +1,8 @@
 #include "store/Numbers.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <locale.h>
 #include <string>
@@ -91,10 +91,11 @@ QString FormatFixed(double value, int decimals) {
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 
-    // 15 significant digits: d.dddddddddddddde±x
+    // 15 significant digits: d.dddddddddddddde±x, as printf's "%.14e" writes them in the C locale (to_chars is
+    // that, several times faster: the list and the export format an amount per cell).
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    std::string text(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    std::string text(buffer, written.ptr);
     const bool negative = text[0] == '-';
     if (negative)
         text.erase(0, 1);

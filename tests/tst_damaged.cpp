@@ -247,9 +247,9 @@ void TestDamaged::readableDaysStillShowListAndExport() {
         search.sSpeedButton4Click();
         QVERIFY(!exported.isEmpty());
         QProcess unzip;
-        // The rows are written straight through, so the texts stand in the sheet itself.
-        unzip.start(QStringLiteral("unzip"),
-                    {QStringLiteral("-p"), exported, QStringLiteral("xl/worksheets/sheet1.xml")});
+        // The texts stand in the shared strings, or in the sheet itself.
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), exported, QStringLiteral("xl/sharedStrings.xml"),
+                                              QStringLiteral("xl/worksheets/sheet1.xml")});
         QVERIFY(unzip.waitForFinished(10000));
         const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
         for (const QString& text : {QLocale().toString(r.begin, QLocale::ShortFormat),

@@ -1,6 +1,7 @@
 // The spreadsheet export of the query list: call order, sheet layout, failures, and a real workbook read back.
 #include "platform/Spreadsheet.h"
 #include "platform/SpreadsheetDesktop.h"
+#include "platform/XlsxPackage.h"
 #include "query/DateField.h"
 #include "query/SearchListModel.h"
 #include "query/Un_FrmSearch.h"
@@ -9,25 +10,30 @@
 #include "support/Fixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace {
 
@@ -247,6 +253,150 @@ void PlaceStub(const QString& folder, const QString& firstLine, const QString& b
     stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// A device that takes `capacity` bytes and then fails, as a full disk does.
+class FailingBuffer : public QBuffer {
+public:
+    explicit FailingBuffer(qint64 capacity) : capacity_(capacity) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override {
+        const qint64 room = std::min(size, capacity_ - pos());
+        if (room <= 0) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        return QBuffer::writeData(data, room);
+    }
+
+private:
+    qint64 capacity_;
+};
+
+// The bytes in a file of their own, for unzip to read.
+QString Saved(const QTemporaryDir& dir, const QByteArray& bytes) {
+    const QString path = dir.filePath(QStringLiteral("package.xlsx"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// unzip's own check of the archive: every entry inflates to its size and CRC-32.
+bool PassesUnzipTest(const QString& path, QString* output) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-t"), path});
+    unzip.waitForFinished(60000);
+    *output = QString::fromLocal8Bit(unzip.readAllStandardOutput() + unzip.readAllStandardError());
+    return unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0 &&
+           output->contains(QStringLiteral("No errors detected"));
+}
+
+// What is wrong with the archive when it is read front to back, as a streaming reader does: each local header, its
+// data inflated to the end of its stream and checked against the data descriptor after it, then the directory,
+// which must say the same of every entry, and its end. Empty when nothing is.
+QString FrontToBackProblem(const QByteArray& zip) {
+    const auto byte = [&](qsizetype at) { return at < zip.size() ? quint32(uchar(zip[at])) : 0u; };
+    const auto u16 = [&](qsizetype at) { return byte(at) | byte(at + 1) << 8; };
+    const auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    struct Entry {
+        QByteArray name;
+        quint32 crc, compressed, size, offset;
+    };
+    QList<Entry> entries;
+    qsizetype at = 0;
+    while (u32(at) == 0x04034b50) {
+        const quint32 flags = u16(at + 6);
+        const qsizetype nameLength = u16(at + 26);
+        const QByteArray name = zip.mid(at + 30, nameLength);
+        if (u16(at + 8) != 8)
+            return QStringLiteral("%1: not deflated").arg(QString::fromUtf8(name));
+        const qsizetype data = at + 30 + nameLength + u16(at + 28);
+        z_stream stream{};
+        inflateInit2(&stream, -MAX_WBITS);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.constData() + data));
+        stream.avail_in = uInt(std::max<qsizetype>(0, zip.size() - data));
+        QByteArray inflated;
+        int result = Z_OK;
+        while (result == Z_OK) {
+            char piece[65536];
+            stream.next_out = reinterpret_cast<Bytef*>(piece);
+            stream.avail_out = sizeof piece;
+            result = inflate(&stream, Z_NO_FLUSH);
+            inflated.append(piece, qsizetype(sizeof piece - stream.avail_out));
+        }
+        const auto compressed = quint32(stream.total_in);
+        inflateEnd(&stream);
+        if (result != Z_STREAM_END)
+            return QStringLiteral("%1: does not inflate").arg(QString::fromUtf8(name));
+        const auto crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(inflated.constData()), uInt(inflated.size())));
+        const qsizetype after = data + compressed;
+        const bool described = flags & 0x8;
+        const qsizetype fields = described ? after + 4 : at + 14;
+        if ((described && u32(after) != 0x08074b50) || u32(fields) != crc || u32(fields + 4) != compressed ||
+            u32(fields + 8) != quint32(inflated.size()))
+            return QStringLiteral("%1: CRC-32 or sizes do not match the data").arg(QString::fromUtf8(name));
+        entries.append({name, crc, compressed, quint32(inflated.size()), quint32(at)});
+        at = described ? after + 16 : after;
+    }
+    const qsizetype directory = at;
+    for (const Entry& e : entries) {
+        const qsizetype nameLength = u16(at + 28);
+        if (u32(at) != 0x02014b50 || zip.mid(at + 46, nameLength) != e.name || u32(at + 16) != e.crc ||
+            u32(at + 20) != e.compressed || u32(at + 24) != e.size || u32(at + 42) != e.offset)
+            return QStringLiteral("%1: the directory does not match the entry").arg(QString::fromUtf8(e.name));
+        at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+    }
+    if (u32(at) != 0x06054b50 || u16(at + 8) != quint32(entries.size()) || u16(at + 10) != quint32(entries.size()) ||
+        u32(at + 12) != quint32(at - directory) || u32(at + 16) != quint32(directory) || at + 22 != zip.size())
+        return QStringLiteral("the end of the directory does not match");
+    return {};
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WellFormed(const QByteArray& xml) {
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
+
+// A text as a spreadsheet program reads it from the file: each "_xHHHH_" stands for that UTF-16 code unit.
+QString Unescaped(const QString& text) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            const QString hex = text.mid(i + 2, 4);
+            bool allHex = true;
+            for (QChar c : hex)
+                allHex = allHex && (c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'));
+            if (allHex) {
+                plain += QChar(char16_t(hex.toUInt(nullptr, 16)));
+                i += 6;
+                continue;
+            }
+        }
+        plain += text[i];
+    }
+    return plain;
+}
+
+// The cells of a list-like sheet of `rows` rows: a header, then days with a date, a total that seldom repeats and
+// amounts from a small set.
+void FillListLike(XlsxPackage& package, int rows) {
+    const QStringList headers = SearchListModel::Headers();
+    for (int c = 1; c <= 36; ++c)
+        package.Write(1, c, headers[c - 1]);
+    for (int r = 2; r <= rows; ++r) {
+        package.Write(r, 1, QDate(2000, 1, 1).addDays(r).toString(QStringLiteral("yyyy/M/d")));
+        package.Write(r, 2, QStringLiteral("￥%1.5").arg(r * 7));
+        for (int c = 3; c <= 36; ++c)
+            package.Write(r, c, (r * c) % 5 ? QStringLiteral("￥0.0") : QStringLiteral("￥%1.0").arg((r + c) % 40));
+    }
+}
 } // namespace
 
 class TestExport : public QObject {
@@ -268,6 +418,14 @@ private slots:
     void workbookKeepsEveryTextAsWritten();
     void workbookRefusesARowAlreadyWritten();
     void workbookToAnUncreatableFileRaisesTheReason();
+    void packageKeepsEveryTextExactly_data();
+    void packageKeepsEveryTextExactly();
+    void packageRefusesATextLongerThanACellHolds();
+    void longExportReadsBackCellForCell();
+    void deviceThatFailsIsReported_data();
+    void deviceThatFailsIsReported();
+    void zipRefusesWhatPlainZipCannotHold_data();
+    void zipRefusesWhatPlainZipCannotHold();
     void findsTheDesktopsSpreadsheetProgram_data();
     void findsTheDesktopsSpreadsheetProgram();
     void oldWorkbooksGoAtTheNextExport();
@@ -475,8 +633,8 @@ void TestExport::desktopBackendWritesAWorkbookThatReadsBack() {
         QCOMPARE(cells.at({2, 3}), QStringLiteral("￥-12.3"));
         QCOMPARE(cells.at({5, 2}), QStringLiteral("总:￥1237.6"));
         QCOMPARE(kinds.size(), 36 * 5);
-        // Every cell a text cell, kept in the cell as the rows are written straight through.
-        QCOMPARE(kinds.count(QStringLiteral("inlineStr")), kinds.size());
+        // Every cell a text cell, its text kept once in the shared strings.
+        QCOMPARE(kinds.count(QStringLiteral("s")), kinds.size());
     }
 }
 
@@ -525,7 +683,8 @@ void TestExport::workbookKeepsEveryTextAsWritten() {
                          {{4, 36}, text},
                          {{70000, 1}, QStringLiteral("far down")}};
     QCOMPARE(cells, expected);
-    QCOMPARE(kinds.count(QStringLiteral("inlineStr")), 5);
+    // Every cell a text cell: a short text shared, a long one in its cell.
+    QCOMPARE(kinds.count(QStringLiteral("s")) + kinds.count(QStringLiteral("inlineStr")), 5);
 }
 
 void TestExport::workbookRefusesARowAlreadyWritten() {
@@ -559,6 +718,237 @@ void TestExport::workbookToAnUncreatableFileRaisesTheReason() {
         QVERIFY2(e.Text().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)), qPrintable(e.Text()));
     }
     QVERIFY(!QFile::exists(path));
+}
+
+void TestExport::packageKeepsEveryTextExactly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Chinese") << "单项合计: 家庭账本";
+    QTest::newRow("amounts") << "总:￥-12345678.9";
+    QTest::newRow("markup characters") << "<a href=\"x\">&amp;</a> 'q' ]]> <";
+    QTest::newRow("outside the basic plane") << QString::fromUtf8("\xF0\x9F\x98\x80 \xF0\xA0\x80\x80");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks around") << "  总:￥0.0  ";
+    QTest::newRow("tab and line feed") << "\t第一行\n第二行";
+    QTest::newRow("carriage returns") << "第一行\r\n第二行\r";
+    QTest::newRow("control characters") << QString(QChar(0)) + QStringLiteral("a\x01z\x1F\x7F\x0B\x0C");
+    QTest::newRow("lone surrogates") << QString(QChar(0xDC00)) + QStringLiteral("中") + QChar(0xD800);
+    QTest::newRow("noncharacters") << QString(QChar(0xFFFE)) + QChar(0xFFFF) + QStringLiteral("额");
+    QTest::newRow("what looks like an escape") << "_x0041_ _x00e9_ _x12_ __x0000__ _x";
+    QTest::newRow("the longest a cell holds") << QString(XlsxPackage::kMaxText, u'额');
+}
+
+void TestExport::packageKeepsEveryTextExactly() {
+    QFETCH(QString, text);
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    Cells expected;
+    {
+        XlsxPackage package(device);
+        // A short text goes to the shared strings, a long one stands in its cell: both ways are taken.
+        package.Write(1, 1, text);
+        expected[{1, 1}] = text;
+        if (!text.isEmpty() && text.size() <= XlsxPackage::kMaxText / 2) {
+            const QString longer = text.repeated(80 / text.size() + 1);
+            package.Write(2, 28, longer);
+            expected[{2, 28}] = longer;
+        }
+        // The last text given to a cell stays; cells of a row in any order.
+        package.Write(3, 2, QStringLiteral("first"));
+        package.Write(3, 1, QStringLiteral("a3"));
+        package.Write(3, 2, text);
+        expected[{3, 1}] = QStringLiteral("a3");
+        expected[{3, 2}] = text;
+        package.Finish();
+    }
+    QTemporaryDir dir;
+    const QString path = Saved(dir, device.data());
+    QString output;
+    QVERIFY2(PassesUnzipTest(path, &output), qPrintable(output));
+    const QString problem = FrontToBackProblem(device.data());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Never a broken file: both parts that hold texts read as XML.
+    QVERIFY(WellFormed(Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml"))));
+    QVERIFY(WellFormed(Unzip(path, QStringLiteral("xl/sharedStrings.xml"))));
+    QStringList kinds;
+    Cells cells = ReadXlsx(path, &kinds);
+    for (auto& [where, read] : cells)
+        read = Unescaped(read);
+    QCOMPARE(cells, expected);
+    QCOMPARE(kinds.count(QStringLiteral("s")) + kinds.count(QStringLiteral("inlineStr")), kinds.size());
+}
+
+void TestExport::packageRefusesATextLongerThanACellHolds() {
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    XlsxPackage package(device);
+    package.Write(1, 1, QStringLiteral("a1"));
+    QVERIFY_THROWS_EXCEPTION(VError, package.Write(1, 2, QString(XlsxPackage::kMaxText + 1, u'额')));
+    QVERIFY_THROWS_EXCEPTION(VError, package.Write(2, XlsxPackage::kMaxColumn + 1, QStringLiteral("beyond")));
+    QVERIFY_THROWS_EXCEPTION(VError, package.Write(XlsxPackage::kMaxRow + 1, 1, QStringLiteral("beyond")));
+    // Refused aloud, and the workbook goes on.
+    package.Write(XlsxPackage::kMaxRow, XlsxPackage::kMaxColumn, QStringLiteral("XFD1048576"));
+    package.Finish();
+    QVERIFY_THROWS_EXCEPTION(VError, package.Finish());
+    QTemporaryDir dir;
+    QStringList kinds;
+    const Cells expected{{{1, 1}, QStringLiteral("a1")},
+                         {{XlsxPackage::kMaxRow, XlsxPackage::kMaxColumn}, QStringLiteral("XFD1048576")}};
+    QCOMPARE(ReadXlsx(Saved(dir, device.data()), &kinds), expected);
+}
+
+void TestExport::longExportReadsBackCellForCell() {
+    // Enough days for the worksheet to pass through the writer in many pieces, with amounts of every kind.
+    f->Exec(QStringLiteral("begin"));
+    const auto& c = Categories();
+    for (int d = 0; d < 800; ++d) {
+        ColumnValues amounts;
+        for (size_t k = 0; k < c.size(); k += 1 + size_t(d % 7))
+            amounts << qMakePair(c[k].Column(),
+                                 QVariant(d % 11 == 0 ? -0.05 * d : double((k * 37 + d * 11) % 600) / 2));
+        AddDay(*f, QDate(2008, 1, 1).addDays(d), 1000000.0 + d * 12.3, amounts);
+    }
+    f->Exec(QStringLiteral("commit"));
+    OpenOn(QStringLiteral("2008/01/01"), QStringLiteral("2010/12/31"));
+    QStringList opened;
+    DesktopSpreadsheets desktop(
+        [] {
+            return std::optional<SpreadsheetProgram>({QStringLiteral("calc"), {}});
+        },
+        [&](const SpreadsheetProgram&, const QString& path) { opened << path; });
+    auto usingDesktop = TheSpreadsheetFactory().Replace(&desktop);
+    w->sSpeedButton4->click();
+    QVERIFY2(Boxes().History().isEmpty(), qPrintable(Boxes().Texts().join(u'\n')));
+    QCOMPARE(opened.size(), 1);
+    QString output;
+    QVERIFY2(PassesUnzipTest(opened[0], &output), qPrintable(output));
+    const QString problem = FrontToBackProblem(Bytes(opened[0]));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QStringList kinds;
+    const Cells cells = ReadXlsx(opened[0], &kinds);
+    QCOMPARE(w->listModel->RowCount(), 801);
+    QCOMPARE(cells, Expected(*w));
+    QCOMPARE(kinds.count(QStringLiteral("s")), kinds.size());
+}
+
+void TestExport::deviceThatFailsIsReported_data() {
+    QTest::addColumn<QString>("where"); // where in the whole package the device fills up
+    QTest::newRow("at the first byte") << "start";
+    QTest::newRow("in the fixed parts") << "styles";
+    QTest::newRow("in the worksheet") << "sheet";
+    QTest::newRow("in the shared strings") << "strings";
+    QTest::newRow("in the directory") << "directory";
+    QTest::newRow("at the last byte") << "end";
+}
+
+void TestExport::deviceThatFailsIsReported() {
+    QFETCH(QString, where);
+    constexpr int kRows = 3000;
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    {
+        XlsxPackage package(whole);
+        FillListLike(package, kRows);
+        package.Finish();
+    }
+    const QByteArray bytes = whole.data();
+    const QString problem = FrontToBackProblem(bytes);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const qsizetype sheet = bytes.indexOf("xl/worksheets/sheet1.xml");
+    const qsizetype strings = bytes.indexOf("xl/sharedStrings.xml");
+    const qsizetype directory = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    QVERIFY(sheet > 0 && strings > sheet && directory > strings);
+    const QMap<QString, qsizetype> cuts{{QStringLiteral("start"), 0},
+                                        {QStringLiteral("styles"), bytes.indexOf("xl/styles.xml") + 20},
+                                        {QStringLiteral("sheet"), (sheet + strings) / 2},
+                                        {QStringLiteral("strings"), (strings + directory) / 2},
+                                        {QStringLiteral("directory"), directory + 60},
+                                        {QStringLiteral("end"), bytes.size() - 1}};
+    const qsizetype cut = cuts.value(where);
+
+    FailingBuffer device(cut);
+    device.open(QIODevice::WriteOnly);
+    std::unique_ptr<XlsxPackage> package;
+    QString failure;
+    bool completed = false;
+    try {
+        package = std::make_unique<XlsxPackage>(device);
+        FillListLike(*package, kRows);
+        package->Finish();
+        completed = true;
+    } catch (const VError& e) {
+        failure = e.Text();
+    }
+    QVERIFY(!completed);
+    QVERIFY2(failure.contains(QStringLiteral("No space left on device")), qPrintable(failure));
+    QVERIFY(device.data().size() <= cut);
+    // A failed package stays failed: it never completes afterwards.
+    if (package)
+        QVERIFY_THROWS_EXCEPTION(VError, package->Finish());
+}
+
+void TestExport::zipRefusesWhatPlainZipCannotHold_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a part larger than the limit") << "size";
+    QTest::newRow("a part that deflates larger than the limit") << "compressed";
+    QTest::newRow("a part beyond the limit's offset") << "offset";
+    QTest::newRow("a workbook larger than the limit") << "workbook";
+    QTest::newRow("a 65,535th part") << "entries";
+}
+
+void TestExport::zipRefusesWhatPlainZipCannotHold() {
+    QFETCH(QString, what);
+    constexpr quint64 kLimit = 4000;
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    std::optional<ZipWriter> zip;
+    std::optional<XlsxPackage> package;
+    QString refusal;
+    try {
+        if (what == u"workbook") {
+            package.emplace(device, kLimit);
+            FillListLike(*package, 1000);
+            package->Finish();
+        } else {
+            zip.emplace(device, what == u"entries" ? ZipWriter::kPlainZipLimit : kLimit);
+            if (what == u"size") {
+                const QByteArray zeros(int(kLimit) + 1, '\0');
+                zip->Begin("zeros");
+                zip->Write(zeros.constData(), size_t(zeros.size()));
+                zip->End();
+            } else if (what == u"compressed") {
+                // Random bytes do not deflate: within the limit as they are, beyond it packed.
+                QByteArray noise(int(kLimit) - 2, '\0');
+                for (char& b : noise)
+                    b = char(QRandomGenerator::global()->generate());
+                zip->Begin("noise");
+                zip->Write(noise.constData(), size_t(noise.size()));
+                zip->End();
+            } else if (what == u"offset") {
+                for (int i = 0; i < 1000; ++i) {
+                    zip->Begin(QByteArray("part") + QByteArray::number(i));
+                    zip->End();
+                }
+            } else {
+                for (int i = 0; i < 65534; ++i) {
+                    zip->Begin("p");
+                    zip->End();
+                }
+                // 65,534 parts are still plain zip; one more is not.
+                zip->Begin("p");
+            }
+            zip->Finish();
+        }
+    } catch (const VError& e) {
+        refusal = e.Text();
+    }
+    QVERIFY2(!refusal.isEmpty(), "written as if plain zip held it");
+    QVERIFY2(refusal.contains(QStringLiteral("zip file")), qPrintable(refusal));
+    // No end of a directory: nothing that reads as a complete archive.
+    QVERIFY(!device.data().contains(QByteArray("PK\x05\x06", 4)));
+    if (zip)
+        QVERIFY_THROWS_EXCEPTION(VError, zip->Finish());
+    if (package)
+        QVERIFY_THROWS_EXCEPTION(VError, package->Finish());
 }
 
 void TestExport::findsTheDesktopsSpreadsheetProgram_data() {

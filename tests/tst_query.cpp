@@ -141,6 +141,8 @@ private slots:
     void chineseInTheListKeepsSimplifiedForms();
     void listLooksAsTheStyleDrawsIt_data();
     void listLooksAsTheStyleDrawsIt();
+    void listLooksAsAPlainTableDrawsIt_data();
+    void listLooksAsAPlainTableDrawsIt();
 
     void chartTitlesForAKnownRange();
     void analysisRightAfterOpeningTitlesZero();
@@ -553,6 +555,76 @@ void TestQuery::listLooksAsTheStyleDrawsIt() {
     QApplication::processEvents();
     QCOMPARE(header->sizeHint(), plain.sizeHint());
     QVERIFY(header->grab().toImage() == plain.grab().toImage());
+}
+
+void TestQuery::listLooksAsAPlainTableDrawsIt_data() {
+    listLooksAsTheStyleDrawsIt_data();
+}
+
+// The whole list, grid lines included, as a plain table of the same settings with the style's own delegate draws
+// it, pixel for pixel.
+void TestQuery::listLooksAsAPlainTableDrawsIt() {
+    QFETCH(QString, skin);
+    UseSkin(skin);
+    const auto& c = Categories();
+    for (int d = 0; d < 40; ++d) {
+        ColumnValues amounts;
+        for (size_t k = 0; k < c.size(); k += 1 + size_t(d % 4))
+            amounts << qMakePair(c[k].Column(), QVariant(d == 7 ? -98765432.1 : double((k * 13 + d * 7) % 300) / 4));
+        AddDay(*f, QDate(2011, 2, 1).addDays(d), 321.5 * d, amounts);
+    }
+    Open();
+    List(QStringLiteral("2011/02/01"), QStringLiteral("2011/04/01"));
+    QTableView* view = w->sListView1;
+    view->horizontalHeader()->resizeSection(SearchListModel::kColumnCount - 1, 30);
+
+    QTableView plain(view->parentWidget());
+    plain.setModel(view->model());
+    plain.setSelectionModel(view->selectionModel());
+    plain.setFont(view->font());
+    plain.setSelectionBehavior(view->selectionBehavior());
+    plain.setWordWrap(false);
+    plain.setTextElideMode(Qt::ElideNone);
+    plain.setShowGrid(true);
+    plain.setGridStyle(Qt::SolidLine);
+    plain.verticalHeader()->hide();
+    plain.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    plain.verticalHeader()->setDefaultSectionSize(view->verticalHeader()->defaultSectionSize());
+    plain.horizontalHeader()->setFixedHeight(view->horizontalHeader()->height());
+    plain.horizontalHeader()->setMinimumSectionSize(view->horizontalHeader()->minimumSectionSize());
+    for (int column = 0; column < SearchListModel::kColumnCount; ++column)
+        plain.horizontalHeader()->resizeSection(column, view->horizontalHeader()->sectionSize(column));
+    plain.setGeometry(view->geometry());
+    plain.show();
+    auto compare = [&](const char* what) {
+        plain.verticalScrollBar()->setValue(view->verticalScrollBar()->value());
+        plain.horizontalScrollBar()->setValue(view->horizontalScrollBar()->value());
+        QApplication::processEvents();
+        QCOMPARE(plain.viewport()->size(), view->viewport()->size());
+        if (view->hasFocus()) {
+            const QImage drawn = view->viewport()->grab().toImage();
+            plain.setFocus();
+            QApplication::processEvents();
+            QVERIFY2(plain.viewport()->grab().toImage() == drawn, what);
+            view->setFocus();
+        } else {
+            QVERIFY2(view->viewport()->grab().toImage() == plain.viewport()->grab().toImage(), what);
+        }
+    };
+    compare("plain rows");
+    view->selectRow(5);
+    compare("a selected row");
+    w->activateWindow();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(6, 3));
+    compare("the current cell with its focus frame");
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    compare("the summary row");
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    compare("the last columns");
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 2 + 7);
+    view->verticalScrollBar()->setValue(3);
+    compare("scrolled to the middle");
 }
 
 void TestQuery::chartTitlesForAKnownRange() {
