@@ -6,6 +6,7 @@
 #include "store/UDM.h"
 #include "store/Un_function.h"
 #include "support/Fixture.h"
+#include "support/ScriptedRun.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,10 +64,8 @@ void TestFaults::killedSaveNeverCorruptsOrLosesAReportedSave() {
     int reportedSaves = 0;
     for (int round = 0; round < 25; ++round) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = ScriptedRunEnvironment(QString());
         env.insert(QStringLiteral("VANTORA_FAULT_CHILD"), fixture.Dir());
-        env.insert(QStringLiteral("VANTORA_SCRIPTED_BOXES"), QString());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForStarted());

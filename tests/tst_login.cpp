@@ -4,6 +4,7 @@
 #include "store/UDM.h"
 #include "store/Un_function.h"
 #include "support/Fixture.h"
+#include "support/ScriptedRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -303,10 +304,7 @@ struct CopiedProgram {
         // A ledger in the current directory must play no part.
         if (!withLedger)
             QFile::copy(QStringLiteral(VANTORA_SEED_DB), workDir.path() + QStringLiteral("/vantora.dll"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("VANTORA_SCRIPTED_BOXES"), QStringLiteral("ok"));
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(ScriptedRunEnvironment(QStringLiteral("ok")));
         process.setWorkingDirectory(workDir.path());
         process.start(programDir.path() + QStringLiteral("/vantora"), {});
     }

@@ -5,6 +5,7 @@
 #include "skin/TsSkinManager.h"
 #include "store/Un_function.h"
 #include "support/Fixture.h"
+#include "support/ScriptedRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,10 +101,8 @@ struct ChildRun {
 
 ChildRun RunChild(const QString& program, const QString& appDir, const QString& tempDir) {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The exit question is answered Yes, also after a box about the skin.
-    env.insert(QStringLiteral("VANTORA_SCRIPTED_BOXES"), QStringLiteral("yes,yes"));
+    QProcessEnvironment env = ScriptedRunEnvironment(QStringLiteral("yes,yes"));
     env.insert(QStringLiteral("TMPDIR"), tempDir);
     if (!appDir.isEmpty())
         env.insert(kChildVariable, appDir);
@@ -165,9 +164,7 @@ void TestStartup::killedRunsLeaveNoFolderBehind() {
     QStringList killed;
     for (int run = 0; run < 5; ++run) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("VANTORA_SCRIPTED_BOXES"), QStringLiteral("ok"));
+        QProcessEnvironment env = ScriptedRunEnvironment(QStringLiteral("ok"));
         env.insert(QStringLiteral("TMPDIR"), temp.path());
         child.setProcessEnvironment(env);
         child.start(program, {});
@@ -197,9 +194,7 @@ void TestStartup::killedRunsLeaveNoFolderBehind() {
     // The sixth start is one that ends by itself: without a ledger the program says so and ends.
     QVERIFY(QFile::remove(programDir.filePath(QStringLiteral("vantora.dll"))));
     QProcess last;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VANTORA_SCRIPTED_BOXES"), QStringLiteral("ok"));
+    QProcessEnvironment env = ScriptedRunEnvironment(QStringLiteral("ok"));
     env.insert(QStringLiteral("TMPDIR"), temp.path());
     last.setProcessEnvironment(env);
     last.start(program, {});
